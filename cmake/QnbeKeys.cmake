@@ -1,0 +1,30 @@
+# The three AES-128 keys are settings of the build (32 hex digits each). A development build that sets none
+# uses the FIPS-197 example key for all three and says so in its version text.
+set(QNBE_DEV_KEY "000102030405060708090a0b0c0d0e0f")
+set(QNBE_NETWORK_KEY "" CACHE STRING "AES-128 key of the game-server codec (32 hex digits)")
+set(QNBE_LOBBY_KEY "" CACHE STRING "AES-128 key of the lobby's data blocks (32 hex digits)")
+set(QNBE_SITE_KEY "" CACHE STRING "AES-128 key of the advert pane's allowed-site list (32 hex digits)")
+
+set(QNBE_DEV_KEYS 0)
+foreach(k NETWORK LOBBY SITE)
+  if(QNBE_${k}_KEY STREQUAL "")
+    set(_qnbe_${k} ${QNBE_DEV_KEY})
+    set(QNBE_DEV_KEYS 1)
+  else()
+    set(_qnbe_${k} ${QNBE_${k}_KEY})
+  endif()
+  if(NOT _qnbe_${k} MATCHES "^[0-9a-fA-F]+$")
+    message(FATAL_ERROR "QNBE_${k}_KEY must be 32 hexadecimal digits")
+  endif()
+  string(LENGTH "${_qnbe_${k}}" _len)
+  if(NOT _len EQUAL 32)
+    message(FATAL_ERROR "QNBE_${k}_KEY must be 32 hexadecimal digits")
+  endif()
+  # Turn "0011..." into "0x00,0x11,..." for a byte array initialiser.
+  string(REGEX REPLACE "([0-9a-fA-F][0-9a-fA-F])" "0x\\1," _bytes "${_qnbe_${k}}")
+  set(QNBE_${k}_KEY_BYTES "${_bytes}")
+endforeach()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildKeys.h.in ${CMAKE_BINARY_DIR}/generated/BuildKeys.h @ONLY)
+add_library(qnbe_config INTERFACE)
+target_include_directories(qnbe_config INTERFACE ${CMAKE_BINARY_DIR}/generated)
