@@ -1,0 +1,329 @@
+#include "platform/IniFile.h"
+
+#include "platform/Numbers.h"
+#include "platform/Text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// "[name]" lines: the name between the bracket and the first "]" (or the end), trimmed.
+std::optional<std::string_view> SectionName(std::string_view line)
+{
+    line = Trim(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    line.remove_prefix(1);
+    std::size_t close = line.find(']');
+    if (close != std::string_view::npos)
+        line = line.substr(0, close);
+    return Trim(line);
+}
+
+// "key=value" lines: key and value trimmed. Comments, headers and lines without "=" hold no key.
+bool SplitKeyLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[')
+        return false;
+    std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    key = Trim(t.substr(0, eq));
+    value = Trim(t.substr(eq + 1));
+    return !key.empty();
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string StripQuotes(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+std::mutex g_writeLock;  // one read-modify-write at a time within the process
+
+}  // namespace
+
+bool IniNamesEqual(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto c = static_cast<unsigned char>(a[i]);
+        if (IsGbkLeadByte(c) && i + 1 < a.size()) {
+            // A double-byte character: its trail byte may look like an ASCII letter but must match exactly.
+            if (a[i] != b[i] || a[i + 1] != b[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
+
+bool IniFile::Load()
+{
+    m_lines.clear();
+    m_eol = "\r\n";
+    m_finalEol = true;
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    std::size_t nl = text.find('\n');
+    if (nl != std::string::npos)
+        m_eol = (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            m_lines.push_back(text.substr(start));
+            m_finalEol = false;
+            break;
+        }
+        std::size_t len = end - start;
+        if (len > 0 && text[end - 1] == '\r')
+            --len;
+        m_lines.push_back(text.substr(start, len));
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string IniFile::Text() const
+{
+    std::string out;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        out += m_lines[i];
+        if (i + 1 < m_lines.size() || m_finalEol)
+            out += m_eol;
+    }
+    return out;
+}
+
+bool IniFile::Save() const
+{
+    if (m_path.empty())
+        return false;
+    std::string tmp = m_path + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    // Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
+    struct stat st {};
+    if (stat(m_path.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    const std::string text = Text();
+    const char* p = text.data();
+    std::size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (ok && fsync(fd) != 0)
+        ok = false;
+    if (close(fd) != 0)
+        ok = false;
+    if (ok && rename(tmp.c_str(), m_path.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        unlink(tmp.c_str());
+    return ok;
+}
+
+std::optional<IniFile::Span> IniFile::FindSection(std::string_view section) const
+{
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        auto name = SectionName(m_lines[i]);
+        if (!name || !IniNamesEqual(*name, section))
+            continue;
+        std::size_t end = i + 1;
+        while (end < m_lines.size() && !SectionName(m_lines[end]))
+            ++end;
+        return Span{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniFile::FindKeyLine(const Span& span, std::string_view key) const
+{
+    for (std::size_t i = span.header + 1; i < span.end; ++i) {
+        std::string_view k, v;
+        if (SplitKeyLine(m_lines[i], k, v) && IniNamesEqual(k, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const
+{
+    auto span = FindSection(section);
+    if (!span)
+        return std::nullopt;
+    auto line = FindKeyLine(*span, key);
+    if (!line)
+        return std::nullopt;
+    std::string_view k, v;
+    SplitKeyLine(m_lines[*line], k, v);
+    return std::string(v);
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    if (auto value = Find(section, key))
+        return StripQuotes(*value);
+    while (!def.empty() && def.back() == ' ')
+        def.remove_suffix(1);
+    return std::string(def);
+}
+
+int IniFile::GetInt(std::string_view section, std::string_view key, int def) const
+{
+    auto value = Find(section, key);
+    if (!value || value->empty())
+        return def;
+    return ParseIntSaturated(StripQuotes(*value));
+}
+
+bool IniFile::SetString(std::string_view section, std::string_view key, std::string_view value)
+{
+    section = Trim(section);
+    key = Trim(key);
+    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
+        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
+        key.front() == ';' || key.front() == '[')
+        return false;
+    auto span = FindSection(section);
+    if (!span) {
+        if (!m_lines.empty() && !Trim(m_lines.back()).empty())
+            m_lines.emplace_back();
+        m_lines.push_back("[" + std::string(section) + "]");
+        m_lines.push_back(std::string(key) + "=" + std::string(value));
+        return true;
+    }
+    if (auto line = FindKeyLine(*span, key)) {
+        // Keep the key as the file spells it; only the value changes.
+        std::string_view k, v;
+        SplitKeyLine(m_lines[*line], k, v);
+        m_lines[*line] = std::string(k) + "=" + std::string(value);
+        return true;
+    }
+    std::size_t at = span->end;
+    while (at > span->header + 1 && Trim(m_lines[at - 1]).empty())
+        --at;
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + std::string(value));
+    return true;
+}
+
+bool IniFile::DeleteKey(std::string_view section, std::string_view key)
+{
+    auto span = FindSection(section);
+    if (!span)
+        return false;
+    auto line = FindKeyLine(*span, key);
+    if (!line)
+        return false;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*line));
+    return true;
+}
+
+bool IniFile::DeleteSection(std::string_view section)
+{
+    auto span = FindSection(section);
+    if (!span)
+        return false;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(span->header),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(span->end));
+    return true;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
+                                    const std::string& path)
+{
+    IniFile ini(path);
+    ini.Load();
+    return ini.GetString(section, key, def);
+}
+
+std::size_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
+                                    char* buffer, std::size_t size, const std::string& path)
+{
+    if (!buffer || size == 0)
+        return 0;
+    const std::string value = GetPrivateProfileString(section, key, def, path);
+    std::size_t n = GbkCutLength(value.data(), value.size(), size - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::string& path)
+{
+    IniFile ini(path);
+    ini.Load();
+    return ini.GetInt(section, key, def);
+}
+
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& path)
+{
+    if (!section || path.empty())
+        return false;
+    std::lock_guard<std::mutex> guard(g_writeLock);
+    IniFile ini(path);
+    ini.Load();
+    bool changed;
+    if (!key)
+        changed = ini.DeleteSection(section);
+    else if (!value)
+        changed = ini.DeleteKey(section, key);
+    else if (!ini.SetString(section, key, value))
+        return false;
+    else
+        changed = true;
+    // Deleting what is not there succeeds without touching the file, as on Windows.
+    return changed ? ini.Save() : true;
+}

@@ -1,0 +1,5 @@
+// The Qt implementation of the message boxes and the save-file dialog (platform/Dialogs.h).
+#pragma once
+
+// Installs the Qt dialogs; call once the QApplication exists (and before it goes away, call SetUserDialogs(nullptr)).
+void InstallQtDialogs();

@@ -1,0 +1,38 @@
+// A small program that tests start as a child process: it writes its arguments (each ended by a NUL byte) and
+// then the numbers of its open file descriptors ("fd:0,1,2,") to the file named by $QNBE_ARGV_FILE, through a
+// temporary file and a rename, so a test that sees the file sees all of it.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    const char* target = std::getenv("QNBE_ARGV_FILE");
+    if (!target || !*target)
+        return 2;
+    std::string out;
+    for (int i = 0; i < argc; ++i) {
+        out += argv[i];
+        out += '\0';
+    }
+    out += "fd:";
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.' || std::atoi(e->d_name) == dirfd(dir))
+                continue;
+            out += e->d_name;
+            out += ',';
+        }
+        closedir(dir);
+    }
+    const std::string tmp = std::string(target) + ".part";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f)
+        return 3;
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    return std::rename(tmp.c_str(), target) == 0 ? 0 : 4;
+}
