@@ -1,0 +1,68 @@
+// Fixtures of the proxy tests: child processes started with an argument vector (never a shell) and stopped by
+// their pid, a temp folder, free loopback ports, and plain blocking helpers for the far end of a tunnel.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace proxytest {
+
+// A child process whose stdout can be read line by line; stopped (SIGTERM, then SIGKILL) and reaped by Stop or
+// the destructor. Its stderr goes to `stderrPath` when given, else to /dev/null.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Stop(); }
+
+    bool Start(const std::vector<std::string>& argv, const std::string& stderrPath = "", bool pipeStdout = true);
+    // The next line of its stdout within timeoutMs, without the newline; false at the time-out or its end.
+    bool ReadLine(std::string* line, int timeoutMs);
+    // Reads lines until one starts with `prefix`; gives the rest after the prefix.
+    bool WaitForLine(const std::string& prefix, std::string* rest, int timeoutMs);
+    bool Running();
+    void Stop();
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffered;
+};
+
+// A fresh folder under /tmp, removed with everything in it by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    bool Write(const std::string& name, const std::string& text, int mode = 0644) const;
+
+private:
+    std::string m_path;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+unsigned short FreeLoopbackPort();
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForListener(unsigned short port, int timeoutMs);
+// Whether an executable exists at `path`.
+bool HaveProgram(const std::string& path);
+
+// Plain blocking helpers on a connected descriptor, bounded by timeoutMs.
+bool SendAllBlocking(int fd, const std::string& bytes, int timeoutMs);
+// Reads exactly `n` bytes.
+bool ReadExactly(int fd, std::size_t n, std::string* out, int timeoutMs);
+
+// The Python test peer tests/peer/proxypeer.py with the given options; its port in *port.
+bool StartProxyPeer(Child& child, const std::vector<std::string>& options, unsigned short* port);
+
+// Hex text of bytes, and bytes of hex text.
+std::string ToHex(const std::string& bytes);
+std::string FromHex(const std::string& hex);
+
+}  // namespace proxytest
