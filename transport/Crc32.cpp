@@ -1,0 +1,38 @@
+#include "transport/Crc32.h"
+
+std::uint32_t ReflectBits(std::uint32_t value, int n)
+{
+    std::uint32_t out = 0;
+    for (int i = 0; i < n && i < 32; ++i) {
+        out = (out << 1) | (value & 1u);
+        value >>= 1;
+    }
+    return out;
+}
+
+void BuildCrcTable(std::uint32_t* table)
+{
+    constexpr std::uint32_t kPolynomial = 0x04C11DB7u;
+    for (std::uint32_t i = 0; i < kCrcTableSize; ++i) {
+        std::uint32_t value = ReflectBits(i, 8) << 24;
+        for (int step = 0; step < 8; ++step)
+            value = (value & 0x80000000u) ? (value << 1) ^ kPolynomial : value << 1;
+        table[i] = ReflectBits(value, 32);
+    }
+}
+
+std::uint32_t UpdateCrc(const std::uint32_t* table, const void* bytes, std::size_t n, std::uint32_t value)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < n; ++i)
+        value = (value >> 8) ^ table[(value ^ p[i]) & 0xFFu];
+    return value;
+}
+
+std::uint32_t ComputeCrc32(const std::uint32_t* table, const void* bytes, std::size_t n, const void* progressWindow)
+{
+    (void)progressWindow;
+    if (!table || !bytes || n == 0)
+        return 0;
+    return ~UpdateCrc(table, bytes, n, 0xFFFFFFFFu);
+}
