@@ -130,6 +130,17 @@ struct RequestHead {
     std::int32_t chairNo;
 };
 
+// One room of the lobby's room list (64 bytes): the bounds that decide whether the user belongs in a higher or a
+// lower room.
+struct RoomListItem {
+    std::int32_t roomId;          // +0
+    std::int32_t silverMin;       // +4
+    std::int32_t silverMax;       // +8
+    std::int32_t scoreMin;        // +12
+    std::int32_t scoreMax;        // +16
+    char reserved[44];            // +20 not read
+};
+
 static_assert(sizeof(LaunchInfo) == 228 && offsetof(LaunchInfo, serverPort) == 68 && offsetof(LaunchInfo, windowTitle) == 100);
 static_assert(sizeof(RoomInfo) == 444 && offsetof(RoomInfo, optionsB) == 292 && offsetof(RoomInfo, roomListCount) == 328);
 static_assert(offsetof(RoomInfo, hallId) == 276 && offsetof(RoomInfo, enterValue) == 304 && offsetof(RoomInfo, titleListFlag) == 320);
@@ -138,6 +149,7 @@ static_assert(sizeof(PlayerSlot) == 320 && offsetof(PlayerSlot, score) == 104 &&
 static_assert(offsetof(PlayerSlot, friendFlag) == 160 && offsetof(PlayerSlot, knownFlag) == 168 && offsetof(PlayerSlot, watchText) == 192);
 static_assert(sizeof(PlayerInfo) == 136 && offsetof(PlayerInfo, userName) == 36 && offsetof(PlayerInfo, expSeconds) == 116);
 static_assert(sizeof(RequestHead) == 16);
+static_assert(sizeof(RoomListItem) == 64 && offsetof(RoomListItem, scoreMax) == 16);
 
 // Copies a record from `size` bytes at `data`: at most sizeof(T) bytes, the rest of the record zeroed. Returns
 // the number of bytes taken. Never reads past `size`.

@@ -1,0 +1,46 @@
+// What the application object needs from the windows: the main frame with its table view and chat pane, and the
+// countdown boxes. The frame installs an implementation once it exists (CGameApp::SetUiLink); without one the
+// application behaves as when there is no main frame: no game is in progress, chat lines go nowhere, boxes
+// answer Cancel. Texts are GBK.
+#pragma once
+
+#include <string>
+
+// What a countdown box shows: text, button captions (empty keeps the dialog's own), the seconds to count down
+// (a modal box writes back those left), the message-box style that picks icon and Cancel button, extra size in
+// pixels, a single OK button, the focus on OK, and for a notice a link its OK button opens (with the user's sign
+// when `signLink` is set).
+struct TimedBox {
+    std::string text;
+    std::string okCaption;
+    std::string cancelCaption;
+    int seconds = 10;
+    unsigned style = 0;
+    int extraHeight = 0;
+    int extraWidth = 0;
+    bool singleButton = false;
+    bool focusOk = false;
+    std::string link;
+    bool signLink = false;
+};
+
+class AppUiLink
+{
+public:
+    virtual ~AppUiLink() = default;
+
+    // The table view's game-clock timer id (non-zero while a game's clock runs), 0 without a table view.
+    virtual int GetGameClockTimerId() = 0;
+
+    // Hands one mark-up text to the chat pane and returns its result; 0 without a chat pane.
+    virtual int AppendChatText(const std::string& text) = 0;
+
+    // The modal countdown box: returns IDOK or IDCANCEL and leaves the seconds that were left in box.seconds.
+    virtual int ShowTimedMsgBox(TimedBox& box) = 0;
+
+    // The modeless countdown notice; returns at once, and the main window closes when the notice goes away.
+    virtual void ShowTimedNotice(const TimedBox& box) = 0;
+
+    // Asks the frame's auxiliary pane to move `amount` of silver out of the safe box; false when there is none.
+    virtual bool TransferFromSafeBox(int amount) = 0;
+};

@@ -1,0 +1,544 @@
+#include "framework/CGameApp.h"
+
+#include "framework/AppUiLink.h"
+#include "framework/LaunchLine.h"
+#include "framework/Paths.h"
+#include "framework/PortraitLists.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::atomic<CGameApp*> g_app{nullptr};
+
+// One 32-bit little-endian word of a body at a byte offset the caller has checked.
+std::int32_t Word(const unsigned char* p, std::size_t offset)
+{
+    std::int32_t v;
+    std::memcpy(&v, p + offset, sizeof v);
+    return v;
+}
+
+// The body length a list of `count` wire records behind a head of `head` bytes needs; SIZE_MAX for a negative
+// count, so such a body never qualifies.
+std::size_t ListBodyLength(std::size_t head, std::int32_t count)
+{
+    if (count < 0)
+        return SIZE_MAX;
+    return head + static_cast<std::size_t>(count) * sizeof(PlayerInfo);
+}
+
+int SeatsOf(std::int32_t count) { return static_cast<int>(std::min<std::int32_t>(count, CGameApp::kSeats)); }
+
+PlayerInfo EntryAt(const unsigned char* p, std::size_t offset)
+{
+    PlayerInfo info;
+    ReadRecord(info, p + offset, sizeof info);
+    return info;
+}
+
+bool ValidChair(int chair) { return chair >= 0 && chair < CGameApp::kSeats; }
+
+std::int32_t SaturatedAdd(std::int32_t a, std::int32_t b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<std::int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+template <typename... Args>
+std::string Format(const std::string& format, Args... args)
+{
+    const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format.c_str(), args...);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+}  // namespace
+
+CGameApp* GetGameApp() { return g_app.load(); }
+
+CGameApp::CGameApp(std::string gameCode, int defaultPort, int versionMajor, int versionMinor)
+    : m_ownMajor(versionMajor), m_ownMinor(versionMinor), m_defaultPort(defaultPort), m_gameCode(std::move(gameCode))
+{
+    m_launch.tableNo = -1;
+    m_launch.chairNo = -1;
+    g_app.store(this);
+}
+
+CGameApp::~CGameApp()
+{
+    if (m_relaunchOnExit)
+        Relaunch();
+    CGameApp* self = this;
+    g_app.compare_exchange_strong(self, nullptr);
+}
+
+void CGameApp::AttachDisplay(int screenHeight, std::unique_ptr<PortraitLists> portraits)
+{
+    m_smallScreen = screenHeight <= 600 ? 1 : 0;
+    m_portraits = std::move(portraits);
+    m_portraitIndex.clear();
+}
+
+PlayerSlot* CGameApp::GetSeat(int chair) { return ValidChair(chair) ? &m_seats[static_cast<std::size_t>(chair)] : nullptr; }
+
+PlayerSlot* CGameApp::GetWatcher(int index)
+{
+    return (index >= 0 && index < kWatchers) ? &m_watchers[static_cast<std::size_t>(index)] : nullptr;
+}
+
+const PlayerSlot* CGameApp::FindPlayer(int userId) const
+{
+    if (userId == 0)
+        return nullptr;  // user id 0 marks an empty slot, never a player
+    for (const PlayerSlot& s : m_seats)
+        if (s.userId == userId)
+            return &s;
+    for (const PlayerSlot& s : m_watchers)
+        if (s.userId == userId)
+            return &s;
+    return nullptr;
+}
+
+PlayerSlot* CGameApp::FindPlayer(int userId)
+{
+    return const_cast<PlayerSlot*>(static_cast<const CGameApp*>(this)->FindPlayer(userId));
+}
+
+int CGameApp::IsWatcher(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return (s && s >= m_watchers.data() && s < m_watchers.data() + kWatchers) ? 1 : 0;
+}
+
+int CGameApp::GetPlayerChair(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return s ? s->chairNo : -1;
+}
+
+int CGameApp::IsFriend(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return s ? s->friendFlag : 0;
+}
+
+int CGameApp::IsUnwelcome(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return s ? s->unwelcomeFlag : 0;
+}
+
+int CGameApp::IsAcquaintance(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return s ? s->knownFlag : 0;
+}
+
+int CGameApp::IsMember(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return s ? (s->status & 1) : 0;
+}
+
+namespace {
+std::string DisplayName(const PlayerSlot& s)
+{
+    std::string name = FieldText(s.userName, sizeof s.userName);
+    const std::string nick = FieldText(s.nickName, sizeof s.nickName);
+    return nick.empty() ? name : name + "[" + nick + "]";
+}
+}  // namespace
+
+std::string CGameApp::GetPlayerName(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return s ? FieldText(s->userName, sizeof s->userName) : std::string();
+}
+
+std::string CGameApp::GetPlayerDisplayName(int userId) const
+{
+    const PlayerSlot* s = FindPlayer(userId);
+    return s ? DisplayName(*s) : std::string();
+}
+
+std::string CGameApp::GetSeatPlayerName(int chair) const
+{
+    if (!ValidChair(chair))
+        return {};
+    const PlayerSlot& s = m_seats[static_cast<std::size_t>(chair)];
+    return FieldText(s.userName, sizeof s.userName);
+}
+
+std::string CGameApp::GetSeatDisplayName(int chair) const
+{
+    return ValidChair(chair) ? DisplayName(m_seats[static_cast<std::size_t>(chair)]) : std::string();
+}
+
+std::string CGameApp::GetTitleText(int index) const
+{
+    auto it = m_titles.find(index);
+    return it == m_titles.end() ? std::string() : it->second;
+}
+
+void CGameApp::PlayerFromWire(PlayerSlot& slot, const PlayerInfo& info) const
+{
+    slot.userId = info.userId;
+    slot.status = info.status;
+    slot.state = info.state;
+    slot.tableNo = info.tableNo;
+    slot.chairNo = info.chairNo;
+    slot.gender = info.gender;
+    slot.portraitId = info.portraitId;
+    slot.netSpeed = info.netSpeed;
+    slot.clothesId = info.clothesId;
+    slot.silver = info.silver;
+    slot.levelValue = info.levelValue;
+    slot.score = info.score;
+    slot.dropCount = info.dropCount;
+    slot.wins = info.wins;
+    slot.losses = info.losses;
+    slot.draws = info.draws;
+    slot.further = info.further;
+    slot.expSeconds = info.expSeconds;
+    GbkCopyField(slot.userName, sizeof slot.userName, FieldText(info.userName, sizeof info.userName));
+    GbkCopyField(slot.nickName, sizeof slot.nickName, FieldText(info.nickName, sizeof info.nickName));
+    GbkCopyField(slot.levelTitle, sizeof slot.levelTitle, GetTitleText(info.levelValue));
+    slot.expMinutes = info.expSeconds / 60;
+}
+
+void CGameApp::PlayerToWire(PlayerInfo& info, const PlayerSlot& slot)
+{
+    std::memset(&info, 0, sizeof info);
+    info.userId = slot.userId;
+    info.status = slot.status;
+    info.state = slot.state;
+    info.tableNo = slot.tableNo;
+    info.chairNo = slot.chairNo;
+    info.gender = slot.gender;
+    info.portraitId = slot.portraitId;
+    info.netSpeed = slot.netSpeed;
+    info.clothesId = slot.clothesId;
+    info.silver = slot.silver;
+    info.levelValue = slot.levelValue;
+    info.score = slot.score;
+    info.dropCount = slot.dropCount;
+    info.wins = slot.wins;
+    info.losses = slot.losses;
+    info.draws = slot.draws;
+    info.further = slot.further;
+    info.expSeconds = slot.expSeconds;
+    GbkCopyField(info.userName, sizeof info.userName, FieldText(slot.userName, sizeof slot.userName));
+    GbkCopyField(info.nickName, sizeof info.nickName, FieldText(slot.nickName, sizeof slot.nickName));
+}
+
+// Portraits.
+
+void CGameApp::LoadPortrait(int portraitId)
+{
+    if (!m_portraits || m_portraitIndex.count(portraitId))
+        return;
+    const std::string path = GetPortraitDir() + std::to_string(portraitId) + "_0.bmp";
+    const int index = m_portraits->Add(GetPortraitDir().empty() ? std::string() : path);
+    if (index >= 0)
+        m_portraitIndex[portraitId] = index;
+}
+
+void CGameApp::ReloadSeatPortraits()
+{
+    for (const PlayerSlot& s : m_seats)
+        if (s.userId != 0)
+            LoadPortrait(s.portraitId);
+}
+
+int CGameApp::GetPortraitIndex(int portraitId) const
+{
+    auto it = m_portraitIndex.find(portraitId);
+    return it == m_portraitIndex.end() ? -1 : it->second;
+}
+
+int CGameApp::AppendChatText(const std::string& text) { return m_ui ? m_ui->AppendChatText(text) : 0; }
+
+int CGameApp::IsGameInProgress() { return m_ui ? m_ui->GetGameClockTimerId() : 0; }
+
+int CGameApp::IsSafeBoxAllowed()
+{
+    return (!IsLookerOn() && (m_room.optionsA & kRoomA_Silver) && (m_room.optionsB & kRoomB_SafeBox)) ? 1 : 0;
+}
+
+// Launch line and relaunch.
+
+int CGameApp::ParseLaunchCommandLine()
+{
+    if (m_runMode != kRunOnline)
+        return 1;
+    if (ParseLaunchLine(GetCommandLine(), m_defaultPort, m_launch, m_room) >= kLaunchRequiredFields)
+        return 1;
+    if (MessageBox(nullptr, Gbk(u8"该程序必须从游戏大厅中启动,是否启动游戏大厅？"), std::string(),
+                   MB_YESNO | MB_ICONQUESTION) == IDYES)
+        StartLobby();
+    return 0;
+}
+
+int CGameApp::StartLobby()
+{
+    const std::string program = GetPlatformExePath();
+    if (program.empty())
+        return 0;
+    return SpawnProcess(program, {}) ? 1 : 0;
+}
+
+int CGameApp::Relaunch()
+{
+    const std::string exe = GetExecutablePath();
+    m_launch.relaunched = 1;
+    m_launch.lookerOn = 0;
+    return SpawnProcess(exe, {FormatRelaunchLine(m_launch, m_room)}) ? 1 : 0;
+}
+
+int CGameApp::RelaunchWithArgs(const std::string& text)
+{
+    const std::string exe = GetExecutablePath();
+    m_launch.relaunched = 1;
+    m_launch.lookerOn = 0;
+    return SpawnProcess(exe, {text}) ? 1 : 0;
+}
+
+void CGameApp::ListSoundFolders(std::vector<std::string>& zeros, std::vector<std::string>& ones)
+{
+    for (const std::string& name : ListSubfolders(GetSoundDir())) {
+        if (name[0] == '0')
+            zeros.push_back(name);
+        else if (name[0] == '1')
+            ones.push_back(name);
+    }
+}
+
+// Updates from the server.
+
+void CGameApp::ApplyRandomTable(const void* body, std::size_t length)
+{
+    // +4 table, +8 count, +12 one user id per chair, +64 the players.
+    const auto* p = static_cast<const unsigned char*>(body);
+    if (!p || length < 64)
+        return;
+    const std::int32_t count = Word(p, 8);
+    if (length < ListBodyLength(64, count))
+        return;
+    const int n = SeatsOf(count);
+    for (int i = 0; i < n; ++i) {
+        if (Word(p, 12 + 4 * static_cast<std::size_t>(i)) == m_launch.userId) {
+            m_launch.chairNo = i;
+            break;
+        }
+    }
+    m_launch.tableNo = Word(p, 4);
+    m_table.tableNo = m_launch.tableNo;
+    m_table.playerCount = n;
+    m_seats.fill(PlayerSlot{});
+    for (int i = 0; i < n; ++i)
+        PlayerFromWire(m_seats[static_cast<std::size_t>(i)], EntryAt(p, 64 + sizeof(PlayerInfo) * i));
+}
+
+void CGameApp::ApplyTableChange(const void* body, std::size_t length)
+{
+    // +8 table, +12 own chair, +16 count, +68 the players.
+    const auto* p = static_cast<const unsigned char*>(body);
+    if (!p || length < 68)
+        return;
+    const std::int32_t count = Word(p, 16);
+    if (length < ListBodyLength(68, count))
+        return;
+    const int n = SeatsOf(count);
+    m_launch.chairNo = Word(p, 12);
+    m_launch.tableNo = Word(p, 8);
+    m_table.tableNo = m_launch.tableNo;
+    m_table.playerCount = n;
+    m_seats.fill(PlayerSlot{});
+    for (int i = 0; i < n; ++i) {
+        const PlayerInfo entry = EntryAt(p, 68 + sizeof(PlayerInfo) * i);
+        if (ValidChair(entry.chairNo))
+            PlayerFromWire(m_seats[static_cast<std::size_t>(entry.chairNo)], entry);
+    }
+}
+
+void CGameApp::ApplyTableStatus(const void* data, std::size_t length)
+{
+    // +8 count, +60 the players, then the table's game state.
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (!p || length < 60)
+        return;
+    const std::int32_t count = Word(p, 8);
+    const std::size_t stateAt = ListBodyLength(60, count);
+    if (length < stateAt)
+        return;
+    const int n = SeatsOf(count);
+    for (int i = 0; i < n; ++i) {
+        const PlayerInfo entry = EntryAt(p, 60 + sizeof(PlayerInfo) * i);
+        if (entry.userId != m_launch.userId)
+            PlayerFromWire(m_seats[static_cast<std::size_t>(i)], entry);
+    }
+    ReloadSeatPortraits();
+    const std::size_t rest = length - stateAt;
+    if (rest > 0) {
+        m_resuming = m_launch.lookerOn ? 0 : 1;
+        std::span<unsigned char> state = GetGameStartInfo();
+        const std::size_t n2 = std::min(rest, state.size());
+        if (n2)
+            std::memcpy(state.data(), p + stateAt, n2);
+    }
+}
+
+void CGameApp::UpdateSeatNames(const void* body, std::size_t length)
+{
+    // 8 entries of 52 bytes: +0 user id, +4 the name (48 bytes).
+    constexpr std::size_t kEntry = 52;
+    const auto* p = static_cast<const unsigned char*>(body);
+    if (!p || length < kEntry * kSeats)
+        return;
+    for (std::size_t i = 0; i < kSeats; ++i) {
+        PlayerSlot& seat = m_seats[i];
+        const std::int32_t id = Word(p, kEntry * i);
+        if (seat.userId > 0 && seat.userId == id)
+            GbkCopyField(seat.userName, sizeof seat.userName,
+                         FieldText(reinterpret_cast<const char*>(p + kEntry * i + 4), 48));
+    }
+}
+
+void CGameApp::ApplyBalance(const void* body, std::size_t length, std::size_t chairOffset)
+{
+    // +0 user id, +4 kind, +8 currency, +12 game id, +24 the new amount, the chair at chairOffset.
+    const auto* p = static_cast<const unsigned char*>(body);
+    if (!p || length < chairOffset + 4)
+        return;
+    PlayerSlot* seat = GetSeat(Word(p, chairOffset));
+    if (!seat || seat->userId == 0 || seat->userId != Word(p, 0) || Word(p, 4) != 2 || Word(p, 12) != m_launch.gameId)
+        return;
+    const std::int32_t currency = Word(p, 8);
+    if (currency == 0)
+        seat->silver = Word(p, 24);
+    else if (currency == 1)
+        seat->score = Word(p, 24);
+}
+
+void CGameApp::ApplyRecharge(const void* body, std::size_t length) { ApplyBalance(body, length, 112); }
+
+void CGameApp::ApplyBalanceUpdate(const void* body, std::size_t length) { ApplyBalance(body, length, 152); }
+
+void CGameApp::ApplyScoreResult(const void* body, std::size_t length)
+{
+    // +0 user id, +8 chair, +12 the change.
+    const auto* p = static_cast<const unsigned char*>(body);
+    if (!p || length < 16)
+        return;
+    PlayerSlot* seat = GetSeat(Word(p, 8));
+    if (seat && seat->userId == Word(p, 0) && seat->userId != 0)
+        seat->score = SaturatedAdd(seat->score, Word(p, 12));
+}
+
+int CGameApp::SetPlayerClothes(const void* body, std::size_t length)
+{
+    // +0 user id, +4 chair, +8 clothes id.
+    const auto* p = static_cast<const unsigned char*>(body);
+    if (!p || length < 12)
+        return 0;
+    PlayerSlot* slot = FindPlayer(Word(p, 0));
+    const std::int32_t clothes = Word(p, 8);
+    if (!slot || slot->chairNo != Word(p, 4) || clothes < 0 || slot->clothesId == clothes)
+        return 0;
+    slot->clothesId = clothes;
+    return 1;
+}
+
+int CGameApp::SetPlayerMember(const void* body, std::size_t length)
+{
+    // +0 user id, +4 chair, +8 member flag.
+    const auto* p = static_cast<const unsigned char*>(body);
+    if (!p || length < 12)
+        return 0;
+    PlayerSlot* slot = FindPlayer(Word(p, 0));
+    if (!slot || slot->chairNo != Word(p, 4))
+        return 0;
+    const bool member = Word(p, 8) != 0;
+    if (member == ((slot->status & 1) != 0))
+        return 0;
+    slot->status ^= 1;
+    return 1;
+}
+
+// Silver limits and relief money.
+
+void CGameApp::PromptSilver(const void* data, std::size_t length, bool tooLow)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (!p || length < 16 || !m_ui)
+        return;
+    const long long silver = Word(p, 8);
+    const long long limit = Word(p, 12);
+    TimedBox box;
+    box.okCaption = Gbk(u8"确定");
+    box.cancelCaption = Gbk(u8"取消");
+    box.seconds = 10;
+    if (!IsSafeBoxAllowed()) {
+        box.text = tooLow ? Gbk(u8"客官您的银子不够啦，取点银子再来吧！") : Gbk(u8"客官，您的银子也太多了，快去存起来吧！");
+        box.style = 0x41;
+        m_ui->ShowTimedNotice(box);
+        return;
+    }
+    if (tooLow)
+        box.text = Format(Gbk(u8"本房间最少需携带银子%lld两\r\n您只携带了%lld两\r\n仍少了%lld两,是否从保险箱划银？"), limit,
+                          silver, limit - silver);
+    else
+        box.text = Format(Gbk(u8"本房间最多可携带银子%lld两\r\n您携带了%lld两\r\n仍超了%lld两,是否将银子存入保险箱？"), limit,
+                          silver, silver - limit);
+    box.style = 0x21;
+    if (m_ui->ShowTimedMsgBox(box) == IDOK)
+        m_ui->TransferFromSafeBox(static_cast<int>(limit));
+}
+
+void CGameApp::PromptSilverTooLow(const void* data, std::size_t length) { PromptSilver(data, length, true); }
+
+void CGameApp::PromptSilverTooHigh(const void* data, std::size_t length) { PromptSilver(data, length, false); }
+
+void CGameApp::ReliefChatLine(const std::string& error, const char8_t* fallback)
+{
+    const std::string line =
+        Gbk(u8" <z=lk系统通知> <c=255>") + (error.empty() ? Gbk(fallback) : error) + "\r\n";
+    AppendChatText(GbkCut(line, 255));
+}
+
+void CGameApp::OnReliefConfig(int success, const std::string& error)
+{
+    if (!success)
+        ReliefChatLine(error, u8"获取低保活动配置失败!");
+}
+
+void CGameApp::OnReliefClaimed(int success, const std::string& error, int amount)
+{
+    if (!success) {
+        ReliefChatLine(error, u8"领取银子失败!");
+        return;
+    }
+    if (!m_ui)
+        return;
+    TimedBox box;
+    box.text = Format(Gbk(u8"已赠送银子%d两到%s中!"), amount, Gbk(u8"游戏").c_str());
+    box.okCaption = Gbk(u8"确定");
+    box.cancelCaption = Gbk(u8"取消");
+    box.seconds = 10;
+    box.style = 0x41;
+    box.singleButton = true;
+    m_ui->ShowTimedMsgBox(box);
+}
