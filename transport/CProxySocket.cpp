@@ -1,10 +1,7 @@
 #include "transport/CProxySocket.h"
 
 #include "platform/Resolver.h"
-#if __has_include("transport/CBase64Codec.h")
 #include "transport/CBase64Codec.h"
-#define QNBE_HAVE_BASE64 1
-#endif
 
 #include <arpa/inet.h>
 
@@ -79,16 +76,16 @@ std::size_t Socks5ReplyLength(const std::vector<std::uint8_t>& head)
     }
 }
 
-// The Basic credentials: base64 of "user:password" on one line.
+// The Basic credentials: base64 of "user:password" on one line (the form without line breaks).
 bool EncodeBasicCredentials(const std::string& plain, std::string* out)
 {
-#ifdef QNBE_HAVE_BASE64
-    (void)plain; (void)out;
-    return false;
-#else
-    (void)plain; (void)out;
-    return false;
-#endif
+    CBase64Codec codec;
+    const std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
+    std::vector<std::uint8_t> characters;
+    if (!codec.Base64EncodeBytes(bytes, characters))
+        return false;
+    out->assign(characters.begin(), characters.end());
+    return true;
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+// The proxy socket against the real proxy daemons of Debian: dante (SOCKS4, SOCKS5), microsocks (SOCKS5 with
+// user name and password), OpenSSH's ssh -D (SOCKS4A by name), tinyproxy and squid (HTTP CONNECT with and without
+// Basic credentials). Each daemon runs from a temp folder with its own configuration on 127.0.0.1 and a free port
+// and is stopped by its pid. The target behind the proxy is a small loopback server in this process that greets
+// with "GAME" and answers "ping" with "pong".
+#include "ProxyFixtures.h"
+#include "platform/Clock.h"
+#include "platform/Resolver.h"
+#include "transport/CBlockingProxySocket.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using proxytest::Child;
+using proxytest::FreeLoopbackPort;
+using proxytest::HaveProgram;
+using proxytest::ReadExactly;
+using proxytest::SendAllBlocking;
+using proxytest::TempDir;
+using proxytest::WaitForListener;
+
+namespace {
+
+bool ResolveNumericOnly(const std::string& host, in_addr* out) { return inet_pton(AF_INET, host.c_str(), out) == 1; }
+
+std::string ReadTemplate(const std::string& name)
+{
+    std::ifstream in(std::string(QNBE_SOURCE_DIR) + "/tests/transport/proxy/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The template with every @KEY@ replaced.
+std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (const auto& [key, value] : values) {
+        const std::string mark = "@" + key + "@";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+// The loopback target: accepts connections for a bounded time; each gets "GAME", and "ping" is answered "pong".
+class Target {
+public:
+    Target()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_fd, 8);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~Target()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+    }
+    unsigned short Port() const { return m_port; }
+
+private:
+    void Serve()
+    {
+        const std::uint64_t end = MonotonicMs() + 200000;
+        while (!m_stop && MonotonicMs() < end) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            const int c = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            std::string got;
+            if (SendAllBlocking(c, "GAME", 1000) && ReadExactly(c, 4, &got, 5000) && got == "ping")
+                SendAllBlocking(c, "pong", 1000);
+            close(c);
+        }
+    }
+
+    int m_fd = -1;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Through the connected, detached socket: the target's greeting, then one exchange.
+void CheckThrough(int fd)
+{
+    ASSERT_GE(fd, 0);
+    std::string got;
+    EXPECT_TRUE(ReadExactly(fd, 4, &got, 5000));
+    EXPECT_EQ(got, "GAME");
+    EXPECT_TRUE(SendAllBlocking(fd, "ping", 1000));
+    EXPECT_TRUE(ReadExactly(fd, 4, &got, 5000));
+    EXPECT_EQ(got, "pong");
+    close(fd);
+}
+
+class RealProxy : public ::testing::Test {
+protected:
+    void SetUp() override { SetResolverHook(ResolveLoopbackOnly); }
+    void TearDown() override { SetResolverHook({}); }
+
+    // Starts a daemon and waits for its port; the test fails with the package's name when it is missing.
+    void StartDaemon(Child& child, const std::string& package, const std::vector<std::string>& argv,
+                     unsigned short port, const std::string& log)
+    {
+        ASSERT_TRUE(HaveProgram(argv[0])) << argv[0] << " is missing: install the Debian package " << package;
+        ASSERT_TRUE(child.Start(argv, log, false)) << "cannot start " << argv[0];
+        ASSERT_TRUE(WaitForListener(port, 15000)) << argv[0] << " does not listen; its log: " << ReadLog(log);
+    }
+
+    static std::string ReadLog(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // One connect through the proxy: 1 and the tunnel works, or 0 with the given proxy error, at once.
+    void ExpectConnect(const char* host, int type, unsigned short proxyPort, const char* user, const char* password,
+                       bool ok, int proxyError = PROXYERROR_NONE)
+    {
+        CBlockingProxySocket s;
+        const std::uint64_t start = MonotonicMs();
+        const int result =
+            s.ConnectWithTimeout(host, m_target.Port(), type, "127.0.0.1", proxyPort, user, password, 10, 1);
+        EXPECT_EQ(result, ok ? 1 : 0);
+        if (result == 1) {
+            CheckThrough(s.Detach());
+        } else if (!ok) {
+            EXPECT_EQ(s.GetProxyError(), proxyError);
+            EXPECT_LT(MonotonicMs() - start, 5000u);
+        }
+    }
+
+    Target m_target;
+    TempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(RealProxy, DanteSocks4AndSocks5)
+{
+    const unsigned short port = FreeLoopbackPort();
+    ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
+                                                {{"PORT", std::to_string(port)}, {"SOCKSMETHOD", "none"}})));
+    Child dante;
+    StartDaemon(dante, "dante-server", {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, port,
+                m_dir.File("danted.log"));
+    {
+        SCOPED_TRACE("socks4 by address");
+        ExpectConnect("127.0.0.1", PROXY_SOCKS4, port, "", "", true);
+    }
+    {
+        SCOPED_TRACE("socks5 by address");
+        ExpectConnect("localhost", PROXY_SOCKS5, port, "", "", true);
+    }
+    SetResolverHook(ResolveNumericOnly);
+    {
+        SCOPED_TRACE("socks5 by name");
+        ExpectConnect("localhost", PROXY_SOCKS5, port, "", "", true);
+    }
+    {
+        SCOPED_TRACE("socks4a by name: dante does not do it and refuses");
+        ExpectConnect("localhost", PROXY_SOCKS4A, port, "", "", false, PROXYERROR_REQUESTFAILED);
+    }
+}
+
+TEST_F(RealProxy, DanteOfferingBothMethodsTakesAnEmptyUserAsNone)
+{
+    // This dante picks user name and password whenever it is offered, and refuses an empty name.
+    const unsigned short port = FreeLoopbackPort();
+    ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
+                                                {{"PORT", std::to_string(port)}, {"SOCKSMETHOD", "username none"}})));
+    Child dante;
+    StartDaemon(dante, "dante-server", {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, port,
+                m_dir.File("danted.log"));
+    ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "", "", true);
+    ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "", "secret", true);
+}
+
+TEST_F(RealProxy, MicrosocksUserAndPassword)
+{
+    const unsigned short port = FreeLoopbackPort();
+    Child microsocks;
+    StartDaemon(microsocks, "microsocks",
+                {"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "alice", "-P", "secret"},
+                port, m_dir.File("microsocks.log"));
+    {
+        SCOPED_TRACE("good");
+        ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "alice", "secret", true);
+    }
+    {
+        SCOPED_TRACE("wrong password");
+        ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "alice", "wrong", false, PROXYERROR_AUTHFAILED);
+    }
+    {
+        SCOPED_TRACE("none given");
+        ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "", "", false, PROXYERROR_AUTHREQUIRED);
+    }
+    SetResolverHook(ResolveNumericOnly);
+    {
+        SCOPED_TRACE("good, by name");
+        ExpectConnect("localhost", PROXY_SOCKS5, port, "alice", "secret", true);
+    }
+}
+
+TEST_F(RealProxy, SshDynamicForwardSocks4aByName)
+{
+    for (const char* program : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen"})
+        ASSERT_TRUE(HaveProgram(program)) << program << " is missing: install openssh-server and openssh-client";
+    const std::string dir = m_dir.Path();
+    for (const char* key : {"hostkey", "userkey"}) {
+        Child keygen;
+        ASSERT_TRUE(keygen.Start({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", m_dir.File(key)},
+                                 m_dir.File("keygen.log"), false));
+        for (int i = 0; i < 500 && keygen.Running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(keygen.Running());
+    }
+    std::ifstream publicKey(m_dir.File("userkey.pub"));
+    std::stringstream keyText;
+    keyText << publicKey.rdbuf();
+    ASSERT_TRUE(m_dir.Write("authorized_keys", keyText.str(), 0600));
+    const unsigned short sshPort = FreeLoopbackPort();
+    ASSERT_TRUE(m_dir.Write("sshd_config", Fill(ReadTemplate("sshd_config.in"),
+                                                {{"PORT", std::to_string(sshPort)}, {"DIR", dir}})));
+    mkdir("/run/sshd", 0755);  // sshd's privilege-separation folder
+    Child sshd;
+    StartDaemon(sshd, "openssh-server", {"/usr/sbin/sshd", "-D", "-e", "-f", m_dir.File("sshd_config")}, sshPort,
+                m_dir.File("sshd.log"));
+    const passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    const unsigned short socksPort = FreeLoopbackPort();
+    Child ssh;
+    StartDaemon(ssh, "openssh-client",
+                {"/usr/bin/ssh", "-N", "-D", "127.0.0.1:" + std::to_string(socksPort), "-p", std::to_string(sshPort),
+                 "-i", m_dir.File("userkey"), "-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o",
+                 "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", "-o", "ExitOnForwardFailure=yes",
+                 std::string(me->pw_name) + "@127.0.0.1"},
+                socksPort, m_dir.File("ssh.log"));
+    SetResolverHook(ResolveNumericOnly);
+    {
+        SCOPED_TRACE("socks4a by name");
+        ExpectConnect("localhost", PROXY_SOCKS4A, socksPort, "", "", true);
+    }
+    {
+        SCOPED_TRACE("socks4a by address");
+        ExpectConnect("127.0.0.1", PROXY_SOCKS4A, socksPort, "", "", true);
+    }
+    {
+        SCOPED_TRACE("socks4 cannot go by name");
+        ExpectConnect("localhost", PROXY_SOCKS4, socksPort, "", "", false, PROXYERROR_CANTRESOLVEHOST);
+    }
+}
+
+TEST_F(RealProxy, TinyproxyConnectWithAndWithoutBasicCredentials)
+{
+    ASSERT_TRUE(HaveProgram("/usr/bin/tinyproxy")) << "/usr/bin/tinyproxy is missing: install tinyproxy";
+    chmod(m_dir.Path().c_str(), 0777);  // tinyproxy drops to nobody and writes its log here
+    for (bool auth : {false, true}) {
+        SCOPED_TRACE(auth ? "with BasicAuth" : "open");
+        const unsigned short port = FreeLoopbackPort();
+        const std::string name = auth ? "tinyproxy-auth.conf" : "tinyproxy.conf";
+        ASSERT_TRUE(m_dir.Write(name, Fill(ReadTemplate("tinyproxy.conf.in"),
+                                           {{"PORT", std::to_string(port)},
+                                            {"DIR", m_dir.Path()},
+                                            {"AUTH", auth ? "BasicAuth user pass" : ""}})));
+        Child tinyproxy;
+        StartDaemon(tinyproxy, "tinyproxy", {"/usr/bin/tinyproxy", "-d", "-c", m_dir.File(name)}, port,
+                    m_dir.File("tinyproxy.err"));
+        ExpectConnect("localhost", PROXY_HTTP11, port, "", "", !auth, PROXYERROR_REQUESTFAILED);
+        ExpectConnect("127.0.0.1", PROXY_HTTP11, port, "user", "pass", true);
+        if (auth)
+            ExpectConnect("localhost", PROXY_HTTP11, port, "user", "wrong", false, PROXYERROR_REQUESTFAILED);
+    }
+}
+
+TEST_F(RealProxy, SquidConnectWithAndWithoutBasicCredentials)
+{
+    ASSERT_TRUE(HaveProgram("/usr/sbin/squid")) << "/usr/sbin/squid is missing: install squid";
+    ASSERT_TRUE(HaveProgram("/usr/lib/squid/basic_ncsa_auth")) << "basic_ncsa_auth is missing: install squid";
+    const passwd* proxyUser = getpwnam("proxy");
+    ASSERT_NE(proxyUser, nullptr) << "no user proxy: install squid";
+    // squid works as user proxy and must read and write its folder.
+    chmod(m_dir.Path().c_str(), 0755);
+    ASSERT_EQ(chown(m_dir.Path().c_str(), proxyUser->pw_uid, proxyUser->pw_gid), 0);
+    // The password file in the Apache MD5 form that basic_ncsa_auth reads.
+    Child openssl;
+    ASSERT_TRUE(openssl.Start({"/usr/bin/openssl", "passwd", "-apr1", "pass"}));
+    std::string hash;
+    ASSERT_TRUE(openssl.ReadLine(&hash, 10000));
+    ASSERT_TRUE(m_dir.Write("passwd", "user:" + hash + "\n"));
+    for (bool auth : {false, true}) {
+        SCOPED_TRACE(auth ? "with basic_ncsa_auth" : "open");
+        const unsigned short port = FreeLoopbackPort();
+        const std::string name = auth ? "squid-auth.conf" : "squid.conf";
+        const std::string authLines = "auth_param basic program /usr/lib/squid/basic_ncsa_auth " +
+                                      m_dir.File("passwd") + "\nacl authed proxy_auth REQUIRED";
+        ASSERT_TRUE(m_dir.Write(name, Fill(ReadTemplate("squid.conf.in"), {{"PORT", std::to_string(port)},
+                                                                           {"DIR", m_dir.Path()},
+                                                                           {"AUTH", auth ? authLines : ""},
+                                                                           {"AUTHED", auth ? "authed" : ""}})));
+        Child squid;
+        StartDaemon(squid, "squid", {"/usr/sbin/squid", "-N", "-f", m_dir.File(name)}, port, m_dir.File("squid.err"));
+        ExpectConnect("localhost", PROXY_HTTP11, port, "", "", !auth, PROXYERROR_REQUESTFAILED);
+        ExpectConnect("127.0.0.1", PROXY_HTTP11, port, "user", "pass", true);
+        if (auth)
+            ExpectConnect("localhost", PROXY_HTTP11, port, "user", "wrong", false, PROXYERROR_REQUESTFAILED);
+    }
+}
