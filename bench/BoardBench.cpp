@@ -1,0 +1,172 @@
+// Speed of the board's rules: perft from the start position (nodes per second at depth 4 and 5) and the cost of
+// the perpetual rules asked for the next move of a 300-ply game.
+#include "game/board/CQiPan.h"
+#include "game/board/Perft.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <initializer_list>
+#include <random>
+
+namespace {
+
+void BM_PerftStart(benchmark::State& state)
+{
+    PieceMap start = StartPieceMap();
+    std::uint64_t nodes = 0;
+    for (auto _ : state) {
+        nodes = Perft(start, true, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["nodes_per_s"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PerftStart)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Makes a move on the board as a client does: its flags and chased pieces from EvaluateMove, then recorded and
+// made on the squares.
+void Play(CQiPan& board, int fr, int fc, int tr, int tc)
+{
+    PieceMap map = board.Pieces();
+    board.Selection = {map.Get(fr, fc), fr, fc, 0, 1};
+    Square chased[kSquareListSize];
+    int count = 0;
+    MoveInfo info;
+    info.piece = map.Get(fr, fc);
+    info.fromRow = fr;
+    info.fromColumn = fc;
+    info.toRow = tr;
+    info.toColumn = tc;
+    info.captured = map.Get(tr, tc);
+    info.flags = board.EvaluateMove(tr, tc, &count, chased);
+    for (int i = 0; i < count; ++i)
+        info.chased[i] = map.Get(chased[i]);
+    info.moveNumber = board.GetMoveCount() + 1;
+    board.AppendMove(info);
+    board.Cells[tr * kColumns + tc] = {info.piece, 0, 0, 1, 1};
+    board.Cells[fr * kColumns + fc] = {-1, 0, 0, 0, 2};
+}
+
+CQiPan StartBoard()
+{
+    CQiPan board;
+    board.InitLayouts();
+    board.ResetBoard();
+    board.ShowSidePieces(1);
+    board.ShowSidePieces(0);
+    return board;
+}
+
+// A board with only the given pieces (id, row, column) on it.
+CQiPan Position(std::initializer_list<std::array<int, 3>> pieces)
+{
+    CQiPan board = StartBoard();
+    board.HideAllPieces();
+    for (auto& c : board.Cells)
+        c.piece = -1;
+    for (auto& p : pieces)
+        board.Cells[p[1] * kColumns + p[2]] = {p[0], 0, 0, 1, 0};
+    return board;
+}
+
+// 300 plies of random legal moves from the start position (fixed seed); a game that ends early is followed by
+// a new one on the same list, so that the list keeps growing while the squares stay those of a real game.
+CQiPan RandomGame(int plies, unsigned seed)
+{
+    CQiPan board = StartBoard();
+    std::mt19937 rng(seed);
+    while (board.GetMoveCount() < plies) {
+        rules::BoardMove moves[rules::kMaxSideMoves];
+        int n = rules::GenerateLegalMoves(board.Pieces(), board.GetMoveCount() % 2 == 0 ? kRed : kBlack, moves);
+        if (n == 0) {
+            std::vector<MoveRecord> kept = board.MoveList;
+            board = StartBoard();
+            if (kept.size() % 2)
+                kept.pop_back();
+            board.MoveList = kept;
+            continue;
+        }
+        rules::BoardMove m = moves[std::uniform_int_distribution<int>(0, n - 1)(rng)];
+        Play(board, m.from / kColumns, m.from % kColumns, m.to / kColumns, m.to % kColumns);
+    }
+    return board;
+}
+
+// A rook checking a bare king for 300 plies: the rule then walks its whole window before it refuses.
+CQiPan CheckingGame()
+{
+    CQiPan board = Position({{15, 9, 3}, {9, 5, 0}, {31, 0, 4}});
+    Play(board, 5, 0, 0, 0);
+    Play(board, 0, 4, 1, 4);
+    while (board.GetMoveCount() < 300) {
+        bool down = board.GetMoveCount() % 4 == 2;
+        Play(board, down ? 0 : 1, 0, down ? 1 : 0, 0);
+        Play(board, down ? 1 : 0, 4, down ? 0 : 1, 4);
+    }
+    return board;
+}
+
+// A rook chasing an unprotected cannon along row 2 for 300 plies.
+CQiPan ChasingGame()
+{
+    CQiPan board = Position({{15, 9, 3}, {9, 5, 0}, {31, 0, 4}, {21, 2, 2}});
+    const int cannonColumns[4] = {2, 6, 7, 1};
+    int rookColumn = 0;
+    int step = 0;
+    while (board.GetMoveCount() < 300) {
+        int target = cannonColumns[step % 4];
+        Play(board, 5, rookColumn, 5, target);
+        rookColumn = target;
+        Play(board, 2, target, 2, cannonColumns[(step + 1) % 4]);
+        ++step;
+    }
+    return board;
+}
+
+void AskRules(benchmark::State& state, const CQiPan& board, int fr, int fc, int tr, int tc, bool check)
+{
+    int piece = board.Cells[fr * kColumns + fc].piece;
+    int answer = 0;
+    for (auto _ : state) {
+        answer = check ? board.IsPerpetualCheck(piece, tr, tc, fr, fc) : board.IsPerpetualChase(piece, tr, tc, fr, fc);
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["refused"] = answer;
+    state.counters["plies"] = board.GetMoveCount();
+}
+
+// The first legal move of the side to move of a random game.
+void AskRandom(benchmark::State& state, bool check)
+{
+    CQiPan board = RandomGame(300, 7);
+    rules::BoardMove moves[rules::kMaxSideMoves];
+    int n = rules::GenerateLegalMoves(board.Pieces(), board.GetMoveCount() % 2 == 0 ? kRed : kBlack, moves);
+    rules::BoardMove m = n ? moves[0] : rules::BoardMove{0, 0};
+    AskRules(state, board, m.from / kColumns, m.from % kColumns, m.to / kColumns, m.to % kColumns, check);
+}
+
+void BM_PerpetualCheckRandomGame(benchmark::State& state) { AskRandom(state, true); }
+void BM_PerpetualChaseRandomGame(benchmark::State& state) { AskRandom(state, false); }
+
+void BM_PerpetualCheckRefused(benchmark::State& state)
+{
+    CQiPan board = CheckingGame();  // the rook stands on (0,0) or (1,0), the king on the other row
+    int row = board.Cells[0].occupied ? 0 : 1;
+    AskRules(state, board, row, 0, 1 - row, 0, true);
+}
+
+void BM_PerpetualChaseRefused(benchmark::State& state)
+{
+    CQiPan board = ChasingGame();
+    Square rook = board.FindPiece(9), cannon = board.FindPiece(21);
+    AskRules(state, board, rook.row, rook.column, rook.row, cannon.column, false);
+}
+
+BENCHMARK(BM_PerpetualCheckRandomGame);
+BENCHMARK(BM_PerpetualChaseRandomGame);
+BENCHMARK(BM_PerpetualCheckRefused);
+BENCHMARK(BM_PerpetualChaseRefused);
+
+} // namespace

@@ -1,0 +1,12 @@
+// The traditional notation of a move as the system stores it: four 2-byte GBK units (piece name, file of the
+// origin, direction, file of the destination or number of rows), e.g. 炮二平五 for Red and "马8 进7 " for Black,
+// whose files and counts are an ASCII digit followed by a blank. Two pieces of one kind on a file are not told
+// apart. The text looks only at its arguments, never at a board.
+#pragma once
+
+inline constexpr int kMoveTextSize = 16;
+
+// Writes the NUL-terminated text (8 bytes) of the move into text[0..16). Input that is no move (a piece id
+// outside 0-31 or a square off the board) gives "????????" instead, so that moves from the wire can never index
+// outside the tables.
+void FormatMoveText(int piece, int fromRow, int fromColumn, int toRow, int toColumn, char* text);

@@ -1,0 +1,454 @@
+#include "game/board/RecordFile.h"
+
+#include "game/board/ByteFields.h"
+#include "game/board/MoveRules.h"
+#include "platform/ExecutableDir.h"
+#include "platform/Random.h"
+#include "platform/Text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Field lists of the records of the stay, in their byte order.
+template <typename W, typename T>
+void WalkLaunch(W& w, T& l)
+{
+    w.Int32(l.gameId);
+    w.Bytes(l.serverHost);
+    w.Int32(l.roomId);
+    w.Int32(l.lobbyWindow);
+    w.Int32(l.lobbyValue);
+    w.Int32(l.userId);
+    w.Int32(l.tableNo);
+    w.Int32(l.chairNo);
+    w.Int32(l.lookerOn);
+    w.Int32(l.relaunched);
+    w.Int32(l.serverPort);
+    w.Bytes(l.reserved);
+    w.Bytes(l.windowTitle);
+}
+
+template <typename W, typename T>
+void WalkRoom(W& w, T& r)
+{
+    w.Bytes(r.reserved0);
+    w.Int32(r.noticeRoomNo);
+    w.Int32(r.optionsA);
+    w.Bytes(r.roomName);
+    w.Bytes(r.advertWebBase);
+    w.Bytes(r.noticeWebBase);
+    w.Bytes(r.roomName2);
+    w.Int32(r.hallId);
+    w.Int32(r.noticePeriod);
+    w.Bytes(r.reserved1);
+    w.Int32(r.optionsB);
+    w.Bytes(r.reserved2);
+    w.Int32(r.enterValue);
+    w.Int32(r.roomValue);
+    w.Bytes(r.reserved3);
+    w.Int32(r.titleListFlag);
+    w.Bytes(r.reserved4);
+    w.Int32(r.roomListCount);
+    w.Bytes(r.reserved5);
+}
+
+template <typename W, typename T>
+void WalkTable(W& w, T& t)
+{
+    w.Int32(t.tableNo);
+    w.Bytes(t.reserved0);
+    w.Int32(t.playerCount);
+    w.Int32(t.watcherCount);
+    w.Bytes(t.reserved1);
+}
+
+template <typename W, typename T>
+void WalkPlayer(W& w, T& p)
+{
+    w.Int32(p.userId);
+    w.Int32(p.status);
+    w.Int32(p.state);
+    w.Bytes(p.reserved0);
+    w.Bytes(p.userName);
+    w.Bytes(p.nickName);
+    w.Int32(p.gender);
+    w.Int32(p.portraitId);
+    w.Int32(p.clothesId);
+    w.Int32(p.silver);
+    w.Int32(p.levelValue);
+    w.Bytes(p.levelTitle);
+    w.Int32(p.score);
+    w.Int32(p.expMinutes);
+    w.Int32(p.dropCount);
+    w.Int32(p.netSpeed);
+    w.Int32(p.wins);
+    w.Int32(p.losses);
+    w.Int32(p.draws);
+    w.Int32(p.further);
+    w.Int32(p.expSeconds);
+    w.Int32(p.tableNo);
+    w.Int32(p.chairNo);
+    w.Int32(p.lookerOn);
+    w.Bytes(p.reserved1);
+    w.Int32(p.friendFlag);
+    w.Int32(p.unwelcomeFlag);
+    w.Int32(p.knownFlag);
+    w.Bytes(p.reserved2);
+    w.Bytes(p.watchText);
+}
+
+template <typename W, typename T>
+void WalkStay(W& w, T& s)
+{
+    WalkLaunch(w, s.launch);
+    WalkRoom(w, s.room);
+    WalkTable(w, s.table);
+    WalkPlayer(w, s.players[0]);
+    WalkPlayer(w, s.players[1]);
+}
+
+template <std::size_t N>
+void Terminate(char (&field)[N])
+{
+    field[N - 1] = '\0';
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// A chair is 0-7 or -1 for none; anything else becomes none.
+int SaneChair(int chair) { return chair >= -1 && chair <= 7 ? chair : -1; }
+
+void SanitizeStay(RecordStayInfo& s)
+{
+    Terminate(s.launch.serverHost);
+    Terminate(s.launch.windowTitle);
+    s.launch.chairNo = SaneChair(s.launch.chairNo);
+    Terminate(s.room.roomName);
+    Terminate(s.room.advertWebBase);
+    Terminate(s.room.noticeWebBase);
+    Terminate(s.room.roomName2);
+    s.table.playerCount = Clamp(s.table.playerCount, 0, 8);
+    s.table.watcherCount = Clamp(s.table.watcherCount, 0, 64);
+    for (auto& p : s.players) {
+        Terminate(p.userName);
+        Terminate(p.nickName);
+        Terminate(p.levelTitle);
+        Terminate(p.watchText);
+        p.chairNo = SaneChair(p.chairNo);
+    }
+}
+
+// Whether the record can be the next move of a game whose squares are `map` and whose side to move is Red when
+// `redToMove`; chased slots out of range are emptied.
+bool AcceptMove(MoveRecord& m, const PieceMap& map, bool redToMove)
+{
+    if (!IsValidPiece(m.piece) || !IsOnBoard(m.fromRow, m.fromColumn) || !IsOnBoard(m.toRow, m.toColumn))
+        return false;
+    if (m.fromRow == m.toRow && m.fromColumn == m.toColumn)
+        return false;
+    if (m.captured != -1 && !IsValidPiece(m.captured))
+        return false;
+    if ((m.flags & ~(kMoveCapture | kMoveCheck)) != 0)
+        return false;
+    if ((m.piece < 16) != redToMove)
+        return false;
+    if (map.Get(m.fromRow, m.fromColumn) != m.piece)
+        return false;
+    if (map.Get(m.toRow, m.toColumn) != m.captured)
+        return false;
+    if (m.captured >= 0 && (m.captured < 16) == (m.piece < 16))
+        return false;
+    for (auto& c : m.chased)
+        if (!IsValidPiece(c))
+            c = -1;
+    Terminate(m.text);
+    return true;
+}
+
+std::string ErrnoText(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Writes all of data; false on an error.
+bool WriteAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A UTF-8 text cut to at most maxBytes bytes without splitting a character.
+std::string CutUtf8(const std::string& s, std::size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return s;
+    std::size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return s.substr(0, n);
+}
+
+// A GBK text as a piece of a file name: UTF-8, with every character a file name on either platform cannot hold
+// (and every control character) replaced by "_". The replacement works on decoded text, so GBK trail bytes
+// 0x5C and 0x7C stay part of their characters. ASCII bytes never occur inside a UTF-8 sequence.
+std::string FileNamePart(const std::string& gbk)
+{
+    std::string s = GbkToUtf8(gbk);
+    for (char& c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c))
+            c = '_';
+    }
+    return CutUtf8(s, 48);  // four parts and the date stay well within a file name's 255 bytes
+}
+
+bool IsWritableDir(const std::string& dir)
+{
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// Creates the folder and its missing parents; true when it exists as a writable folder afterwards.
+bool MakeDirs(const std::string& dir)
+{
+    if (IsWritableDir(dir))
+        return true;
+    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos == dir.size() || dir[pos] == '/') {
+            std::string part = dir.substr(0, pos);
+            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return IsWritableDir(dir);
+}
+
+} // namespace
+
+std::vector<unsigned char> EncodeRecordFile(const RecordHeader& header, const RecordStayInfo& stay,
+                                            std::span<const MoveRecord> moves)
+{
+    std::vector<unsigned char> out(kRecordMovesOffset + moves.size() * kMoveRecordSize);
+    EncodeRecordHeader(header, out.data());
+    FieldWriter w(out.data() + kRecordLaunchOffset);
+    WalkStay(w, stay);
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        EncodeMoveRecord(moves[i], out.data() + kRecordMovesOffset + i * kMoveRecordSize);
+    return out;
+}
+
+RecordLoadResult DecodeRecordFile(const unsigned char* data, std::size_t size, LoadedRecord& out)
+{
+    out = LoadedRecord{};
+    if (!data)
+        size = 0;
+    if (size >= 7 && std::memcmp(data, kRecordMagic, 7) != 0)
+        return {RecordError::NotARecord, 0};
+    if (size < kRecordMovesOffset)
+        return {RecordError::TooShort, 0};
+    if (size > kMaxRecordFileSize)
+        return {RecordError::TooLarge, 0};
+
+    LoadedRecord rec;
+    rec.header = DecodeRecordHeader(data);
+    Terminate(rec.header.magic);
+    if (rec.header.redChair != 0 && rec.header.redChair != 1)
+        rec.header.redChair = 0;
+    FieldReader r(data + kRecordLaunchOffset);
+    WalkStay(r, rec.stay);
+    SanitizeStay(rec.stay);
+
+    RecordLoadResult result;
+    std::size_t count = (size - kRecordMovesOffset) / kMoveRecordSize;
+    rec.moves.reserve(count);
+    PieceMap map = StartPieceMap();
+    for (std::size_t i = 0; i < count; ++i) {
+        MoveRecord m = DecodeMoveRecord(data + kRecordMovesOffset + i * kMoveRecordSize);
+        if (!AcceptMove(m, map, i % 2 == 0)) {
+            result.error = RecordError::Damaged;
+            break;
+        }
+        map.Move({m.fromRow, m.fromColumn}, {m.toRow, m.toColumn});
+        rec.moves.push_back(m);
+    }
+    result.movesKept = static_cast<int>(rec.moves.size());
+    out = std::move(rec);
+    return result;
+}
+
+RecordLoadResult LoadRecordFile(const std::string& path, LoadedRecord& out)
+{
+    out = LoadedRecord{};
+    // Non-blocking, so that opening a FIFO cannot hang; only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {RecordError::CannotOpen, 0};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {RecordError::CannotOpen, 0};
+    }
+    // Read at most one byte more than the largest file accepted, whatever the file claims its size is.
+    std::vector<unsigned char> data(kMaxRecordFileSize + 1);
+    std::size_t have = 0;
+    while (have < data.size()) {
+        ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return {RecordError::CannotOpen, 0};
+        }
+        if (n == 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return DecodeRecordFile(data.data(), have, out);
+}
+
+std::string RecordErrorText(const RecordLoadResult& result)
+{
+    switch (result.error) {
+    case RecordError::None: return {};
+    case RecordError::CannotOpen: return "cannot open";
+    case RecordError::NotARecord: return "not a record";
+    case RecordError::TooShort: return "too short";
+    case RecordError::TooLarge: return "too large";
+    case RecordError::Damaged: return "damaged after move " + std::to_string(result.movesKept);
+    }
+    return {};
+}
+
+int WriteRecordFile(const std::string& path, const RecordHeader& header, const RecordStayInfo& stay,
+                    std::span<const MoveRecord> moves, std::string* error)
+{
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = std::move(why);
+        return 0;
+    };
+    if (path.empty() || path.back() == '/')
+        return fail("no file name");
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    std::vector<unsigned char> bytes = EncodeRecordFile(header, stay, moves);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        unsigned char r[6] = {};
+        if (!GetRandomBytes(r, sizeof r))
+            std::memcpy(r, &attempt, sizeof attempt);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
+        temp = dir + "." + base + "." + suffix + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(ErrnoText("cannot create the file"));
+    }
+    if (fd < 0)
+        return fail("cannot create the file");
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    std::string why = ok ? std::string() : ErrnoText("cannot write the file");
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = ErrnoText("cannot write the file");
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = ErrnoText("cannot write the file");
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = ErrnoText("cannot replace the file");
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return fail(why);
+    }
+    return 1;
+}
+
+std::string SeatTitleText(const PlayerSlot& slot)
+{
+    // "(" and ")" are single bytes that never occur as the trail byte of a GBK character.
+    std::string title = FieldText(slot.levelTitle, sizeof slot.levelTitle);
+    std::size_t open = title.find('(');
+    std::size_t close = title.find(')');
+    if (open != std::string::npos && close != std::string::npos && open > 0 && open < close)
+        return title.substr(open + 1, close - open - 1);
+    return title;
+}
+
+std::string AutoSaveFileName(const PlayerSlot& chair0, const PlayerSlot& chair1, const LocalTime& t)
+{
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return FileNamePart(FieldText(chair0.userName, sizeof chair0.userName)) + "(" +
+           FileNamePart(SeatTitleText(chair0)) + ")_" +
+           FileNamePart(FieldText(chair1.userName, sizeof chair1.userName)) + "(" +
+           FileNamePart(SeatTitleText(chair1)) + ")_" + stamp + ".pjv";
+}
+
+std::string GetRecordFolder()
+{
+    const std::string name = reinterpret_cast<const char*>(u8"棋谱");
+    std::string exeDir = GetExecutableDir();
+    if (!exeDir.empty()) {
+        std::string beside = exeDir + (exeDir.back() == '/' ? "" : "/") + name;
+        if (IsWritableDir(beside) || (IsWritableDir(exeDir) && MakeDirs(beside)))
+            return beside;
+    }
+    std::string base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return {};
+        base = std::string(home) + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    std::string folder = base + "/qnbe/" + name;
+    return MakeDirs(folder) ? folder : std::string();
+}
+
+int AutoSaveRecord(const RecordHeader& header, const RecordStayInfo& stay, std::span<const MoveRecord> moves,
+                   std::string* savedPath, std::string* error)
+{
+    if (moves.empty())
+        return 0;
+    std::string folder = GetRecordFolder();
+    if (folder.empty()) {
+        if (error)
+            *error = "no records folder";
+        return 0;
+    }
+    std::string path = folder + "/" + AutoSaveFileName(stay.players[0], stay.players[1], GetLocalTimeNow());
+    if (!WriteRecordFile(path, header, stay, moves, error))
+        return 0;
+    if (savedPath)
+        *savedPath = path;
+    return 1;
+}
