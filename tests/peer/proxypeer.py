@@ -161,6 +161,14 @@ def serve_http(conn, args):
     conn.report()
     if not head.startswith(b"CONNECT "):
         raise ValueError("not a CONNECT request")
+    if args.trickle:
+        # A reply that never ends but stays small: one byte of a header line every 100 ms.
+        conn.sock.sendall(args.status_line.encode() + b"\r\n")
+        deadline = time.time() + args.lifetime
+        while time.time() < deadline:
+            conn.sock.sendall(b"x")
+            time.sleep(0.1)
+        return False
     if args.endless_headers:
         conn.sock.sendall(args.status_line.encode() + b"\r\n")
         deadline = time.time() + args.lifetime
@@ -203,6 +211,7 @@ def main():
     p.add_argument("--header", action="append", default=[])
     p.add_argument("--require-auth", help="user:password that Proxy-Authorization must carry")
     p.add_argument("--endless-headers", action="store_true")
+    p.add_argument("--trickle", action="store_true", help="HTTP reply that never ends, one byte each 100 ms")
     args = p.parse_args()
 
     signal.signal(signal.SIGALRM, lambda *_: sys.exit(0))

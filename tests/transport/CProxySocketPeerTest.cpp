@@ -223,16 +223,29 @@ TEST_F(ProxyPeer, RepliesEndTheCallAsTheyShould)
     }
 }
 
-TEST_F(ProxyPeer, ProxyThatNeverAnswersEndsAtTheTimeOut)
+TEST_F(ProxyPeer, ProxyThatNeverFinishesEndsAtTheTimeOut)
 {
-    Child peer;
-    unsigned short port = 0;
-    ASSERT_TRUE(StartProxyPeer(peer, {"--proto", "socks5", "--silent"}, &port));
-    CBlockingProxySocket s;
-    const std::uint64_t start = MonotonicMs();
-    EXPECT_EQ(s.ConnectWithTimeout("127.0.0.1", kTargetPort, PROXY_SOCKS5, "127.0.0.1", port, "", "", 2, 1), 0);
-    EXPECT_GE(MonotonicMs() - start, 2000u);
-    EXPECT_EQ(s.GetSocket(), CAsyncSocket::kInvalidSocket);
+    // Silent after accepting, or answering a byte at a time without end: the call ends at its one deadline.
+    const struct {
+        int type;
+        std::vector<std::string> options;
+    } cases[] = {
+        {PROXY_SOCKS5, {"--proto", "socks5", "--silent"}},
+        {PROXY_HTTP11, {"--proto", "http", "--trickle"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        Child peer;
+        unsigned short port = 0;
+        ASSERT_TRUE(StartProxyPeer(peer, c.options, &port));
+        CBlockingProxySocket s;
+        const std::uint64_t start = MonotonicMs();
+        EXPECT_EQ(s.ConnectWithTimeout("127.0.0.1", kTargetPort, c.type, "127.0.0.1", port, "", "", 2, 1), 0);
+        const std::uint64_t elapsed = MonotonicMs() - start;
+        EXPECT_GE(elapsed, 2000u);
+        EXPECT_LT(elapsed, 4000u);
+        EXPECT_EQ(s.GetSocket(), CAsyncSocket::kInvalidSocket);
+    }
 }
 
 namespace {
