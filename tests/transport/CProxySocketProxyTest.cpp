@@ -331,3 +331,66 @@ TEST_F(RealProxy, SquidConnectWithAndWithoutBasicCredentials)
             ExpectConnect("localhost", PROXY_HTTP11, port, "user", "wrong", false, PROXYERROR_REQUESTFAILED);
     }
 }
+
+namespace {
+
+// A listen through the proxy, driven by hand.
+class Listening : public CProxySocket {
+public:
+    int listening = 0, accepted = 0, failed = 0;
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+
+    void OnAccept(int) override { ++accepted; }
+    void OnProxyFailed(int) override { ++failed; }
+    void OnProxyListening(std::uint32_t a, std::uint16_t p) override
+    {
+        ++listening;
+        address = a;
+        port = p;
+    }
+};
+
+}  // namespace
+
+TEST_F(RealProxy, DanteBindAcceptsOneConnection)
+{
+    const unsigned short proxyPort = FreeLoopbackPort();
+    ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
+                                                {{"PORT", std::to_string(proxyPort)}, {"SOCKSMETHOD", "none"}})));
+    Child dante;
+    StartDaemon(dante, "dante-server", {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, proxyPort,
+                m_dir.File("danted.log"));
+    for (int type : {PROXY_SOCKS4, PROXY_SOCKS5}) {
+        SCOPED_TRACE(type);
+        Listening s;
+        ASSERT_TRUE(s.Create());
+        s.SetProxy(type, "127.0.0.1", proxyPort);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(s.ListenViaProxy(from), 1);
+        for (int i = 0; i < 250 && s.listening == 0 && s.failed == 0; ++i)
+            s.PollOnce(20);
+        ASSERT_EQ(s.listening, 1);
+        // The peer connects to where the proxy listens.
+        const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in there{};
+        there.sin_family = AF_INET;
+        there.sin_addr.s_addr = s.address;
+        there.sin_port = s.port;
+        ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&there), sizeof there), 0);
+        for (int i = 0; i < 250 && s.accepted == 0 && s.failed == 0; ++i)
+            s.PollOnce(20);
+        ASSERT_EQ(s.accepted, 1);
+        CAsyncSocket other;
+        ASSERT_EQ(s.Accept(other), 1);
+        const int fd = other.Detach();
+        EXPECT_TRUE(SendAllBlocking(peer, "GAME", 1000));
+        std::string got;
+        EXPECT_TRUE(ReadExactly(fd, 4, &got, 5000));
+        EXPECT_EQ(got, "GAME");
+        close(peer);
+        close(fd);
+    }
+}
