@@ -1,0 +1,160 @@
+#include "transport/CPacketCodec.h"
+
+#include "transport/CDataBuffer.h"
+#include "transport/LayerHeader.h"
+#include "transport/NetMessage.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+// The direction bits of a method word come from our side only: a peer's header that carries them must not turn
+// a decode into an encode.
+constexpr std::uint32_t kDirectionBits = CODEC_ENCODE | CODEC_DECODE;
+
+// Puts a stored-layer prefix [0, n, 0, 0][n] in front of the buffer.
+int StoreLayer(CDataBuffer& buffer)
+{
+    const std::uint32_t n = buffer.GetSize();
+    std::uint8_t prefix[kLayerPrefixBytes];
+    LayerHeader header;
+    header.inputLength = n;
+    WriteLayerPrefix(prefix, header, n);
+    return buffer.Prepend(prefix, sizeof prefix) == sizeof prefix ? 1 : 0;
+}
+
+// Replaces the buffer by [flags, inputLength, 0, 0][n][body].
+int ReplaceByLayer(CDataBuffer& buffer, std::uint32_t flags, std::uint32_t inputLength, const std::uint8_t* body,
+                   std::uint32_t n)
+{
+    std::uint8_t prefix[kLayerPrefixBytes];
+    LayerHeader header;
+    header.flags = flags;
+    header.inputLength = inputLength;
+    WriteLayerPrefix(prefix, header, n);
+    buffer.Clear();
+    if (buffer.Append(prefix, sizeof prefix) != sizeof prefix)
+        return 0;
+    return n == 0 || buffer.Append(body, n) == n ? 1 : 0;
+}
+
+// Reads the prefix of a layer; false when fewer than 20 bytes are there.
+bool TakePrefix(const CDataBuffer& buffer, LayerHeader* header, std::uint32_t* bodyLength)
+{
+    if (buffer.GetSize() < kLayerPrefixBytes)
+        return false;
+    ReadLayerPrefix(buffer.GetAt(0), header, bodyLength);
+    return true;
+}
+}  // namespace
+
+CPacketCodec::CPacketCodec(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
+                           std::uint32_t compressionFlags)
+    : m_key(key), m_keyBits(keyBits), m_encryptionFlags(encryptionFlags), m_compressionFlags(compressionFlags)
+{
+}
+
+int CPacketCodec::Init(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
+                       std::uint32_t compressionFlags)
+{
+    m_key = key;
+    m_keyBits = keyBits;
+    m_encryptionFlags = encryptionFlags;
+    m_compressionFlags = compressionFlags;
+    return 1;
+}
+
+int CPacketCodec::ApplyCodec(CDataBuffer& buffer, std::uint32_t direction)
+{
+    m_hitSizeLimit = false;
+    if (direction == CODEC_ENCODE)
+        return CompressLayer(buffer, direction) && CipherLayer(buffer, direction) ? 1 : 0;
+    if (direction == CODEC_DECODE)
+        return CipherLayer(buffer, direction) && CompressLayer(buffer, direction) ? 1 : 0;
+    return 0;
+}
+
+int CPacketCodec::CompressLayer(CDataBuffer& buffer, std::uint32_t direction)
+{
+    if (direction == CODEC_ENCODE) {
+        const std::uint32_t flags = m_compressionFlags & ~kDirectionBits;
+        if (flags == 0)
+            return StoreLayer(buffer);
+        std::vector<std::uint8_t> output;
+        const std::uint32_t n = buffer.GetSize();
+        if (!m_compress.RunCompression(buffer.GetAt(0), n, &output, flags | CODEC_ENCODE, kMaxMessageBytes) ||
+            output.size() > kMaxMessageBytes)
+            return StoreLayer(buffer);  // a compression that fails leaves the layer stored
+        return ReplaceByLayer(buffer, flags, n, output.data(), static_cast<std::uint32_t>(output.size()));
+    }
+    if (direction != CODEC_DECODE)
+        return 0;
+    LayerHeader header;
+    std::uint32_t bodyLength = 0;
+    if (!TakePrefix(buffer, &header, &bodyLength))
+        return 0;
+    if (header.flags == 0)
+        return buffer.Discard(kLayerPrefixBytes) == kLayerPrefixBytes ? 1 : 0;
+    if (buffer.GetSize() - kLayerPrefixBytes != bodyLength)
+        return 0;
+    std::vector<std::uint8_t> output;
+    bool overLimit = false;
+    if (!m_compress.RunCompression(buffer.GetAt(kLayerPrefixBytes), bodyLength, &output,
+                                   (header.flags & ~kDirectionBits) | CODEC_DECODE, kMaxMessageBytes, &overLimit)) {
+        m_hitSizeLimit = overLimit;
+        return 0;
+    }
+    buffer.Clear();
+    const auto n = static_cast<std::uint32_t>(output.size());
+    return buffer.Append(output.data(), n) == n ? 1 : 0;
+}
+
+int CPacketCodec::CipherLayer(CDataBuffer& buffer, std::uint32_t direction)
+{
+    if (direction == CODEC_ENCODE) {
+        const std::uint32_t flags = m_encryptionFlags & ~kDirectionBits;
+        if (flags == 0)
+            return StoreLayer(buffer);
+        const std::uint32_t n = buffer.GetSize();
+        std::uint32_t blockLength = 0;
+        if (!m_cipher.RunCipher(m_key, m_keyBits, buffer.GetAt(0), n, nullptr, 0, &blockLength,
+                                flags | CODEC_ENCODE) ||
+            blockLength == 0)
+            return 0;
+        // Zero-filled, so that the block the cipher does not write (n a multiple of 16) travels as zero bytes.
+        std::vector<std::uint8_t> block(blockLength, 0);
+        if (!m_cipher.RunCipher(m_key, m_keyBits, buffer.GetAt(0), n, block.data(), blockLength, &blockLength,
+                                flags | CODEC_ENCODE))
+            return 0;
+        return ReplaceByLayer(buffer, flags, n, block.data(), blockLength);
+    }
+    if (direction != CODEC_DECODE)
+        return 0;
+    LayerHeader header;
+    std::uint32_t bodyLength = 0;
+    if (!TakePrefix(buffer, &header, &bodyLength))
+        return 0;
+    if (header.flags == 0)
+        return buffer.Discard(kLayerPrefixBytes) == kLayerPrefixBytes ? 1 : 0;
+    // The body must be all that follows, and the plain text must lie within its whole blocks: bytes beyond
+    // them were never encrypted and would come out as nothing the sender wrote.
+    if (buffer.GetSize() - kLayerPrefixBytes != bodyLength || header.inputLength > bodyLength - bodyLength % 16)
+        return 0;
+    const std::uint32_t flags = (header.flags & ~kDirectionBits) | CODEC_DECODE;
+    const std::uint8_t* body = buffer.GetAt(kLayerPrefixBytes);
+    std::uint32_t outputLength = 0;
+    if (!m_cipher.RunCipher(m_key, m_keyBits, body, bodyLength, nullptr, 0, &outputLength, flags) ||
+        outputLength == 0)
+        return 0;
+    std::vector<std::uint8_t> block(outputLength, 0);
+    if (!m_cipher.RunCipher(m_key, m_keyBits, body, bodyLength, block.data(), outputLength, &outputLength, flags))
+        return 0;
+    buffer.Clear();
+    return header.inputLength == 0 || buffer.Append(block.data(), header.inputLength) == header.inputLength ? 1
+                                                                                                               : 0;
+}
+
+int CPacketCodec::TransformFile(const char*, const char*, std::uint32_t, std::uint32_t)
+{
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "transport/Chunks.h"
+
+#include "transport/CDataBuffer.h"
+#include "transport/Log.h"
+#include "transport/NetMessage.h"
+
+#include <new>
+
+int SplitChunks(CDataBuffer& input, CDataBuffer& output, int chunkSize)
+{
+    if (!IsValidChunkSize(chunkSize))
+        return -1;
+    output.Clear();
+    const std::uint32_t size = input.GetSize();
+    const auto step = static_cast<std::uint32_t>(chunkSize);
+    int pieces = 0;
+    for (std::uint32_t offset = 0; offset < size; offset += step, ++pieces) {
+        const std::uint32_t n = size - offset < step ? size - offset : step;
+        std::uint8_t word[4];
+        WriteLE32(word, n);
+        output.Append(word, 4);
+        output.Append(input.GetAt(offset), n);
+    }
+    input.Clear();
+    return pieces;
+}
+
+int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
+{
+    output.Clear();
+    if (!IsValidChunkSize(limit)) {
+        input.Clear();
+        return 0;
+    }
+    const std::uint32_t size = input.GetSize();
+    std::uint32_t offset = 0;
+    int pieces = 0;
+    int result = -1;
+    while (result < 0 && size - offset > 4) {
+        const auto n = static_cast<std::int32_t>(ReadLE32(input.GetAt(offset)));
+        offset += 4;
+        if (n > limit) {
+            LogPrintf("packet length error! len = %ld", static_cast<long>(n));
+            result = 0;
+        } else if (n < 0 || static_cast<std::uint32_t>(n) > size - offset) {
+            LogPrintf("packet decompose error! len = %ld", static_cast<long>(n));
+            result = 0;
+        } else {
+            try {
+                if (n > 0 && output.Append(input.GetAt(offset), static_cast<std::uint32_t>(n)) == 0) {
+                    LogPrintf("packet decompose error! len = %ld", static_cast<long>(n));
+                    result = 0;
+                }
+            } catch (const std::bad_alloc&) {
+                LogPrintf("packet decompose error! len = %ld", static_cast<long>(n));
+                result = 0;
+            }
+            offset += static_cast<std::uint32_t>(n);
+            ++pieces;
+        }
+    }
+    input.Clear();
+    if (result == 0) {
+        output.Clear();
+        return 0;
+    }
+    return pieces;
+}
