@@ -2,12 +2,15 @@
 
 std::uint32_t ReflectBits(std::uint32_t value, int n)
 {
-    std::uint32_t out = 0;
-    for (int i = 0; i < n && i < 32; ++i) {
-        out = (out << 1) | (value & 1u);
-        value >>= 1;
-    }
-    return out;
+    if (n <= 0)
+        return 0;
+    // Reverse all 32 bits by swapping ever larger groups, then keep the top n, which came from the low n.
+    value = ((value >> 1) & 0x55555555u) | ((value & 0x55555555u) << 1);
+    value = ((value >> 2) & 0x33333333u) | ((value & 0x33333333u) << 2);
+    value = ((value >> 4) & 0x0F0F0F0Fu) | ((value & 0x0F0F0F0Fu) << 4);
+    value = ((value >> 8) & 0x00FF00FFu) | ((value & 0x00FF00FFu) << 8);
+    value = (value >> 16) | (value << 16);
+    return n >= 32 ? value : value >> (32 - n);
 }
 
 void BuildCrcTable(std::uint32_t* table)

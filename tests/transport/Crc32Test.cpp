@@ -14,6 +14,10 @@ TEST(Crc32, ReflectBits)
     EXPECT_EQ(ReflectBits(0x1F3, 8), 0xCFu);  // only the low n bits count
     EXPECT_EQ(ReflectBits(0x04C11DB7u, 32), 0xEDB88320u);
     EXPECT_EQ(ReflectBits(0x5, 3), 0x5u);
+    EXPECT_EQ(ReflectBits(0x6, 3), 0x3u);
+    EXPECT_EQ(ReflectBits(0x80000001u, 1), 0x1u);
+    EXPECT_EQ(ReflectBits(0xFFFFFFFFu, 0), 0u);
+    EXPECT_EQ(ReflectBits(0x12345678u, 32), 0x1E6A2C48u);
 }
 
 TEST(Crc32, TableIsTheReflectedIeeeTable)
