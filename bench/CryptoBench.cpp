@@ -94,4 +94,4 @@ void BM_AesEcbDecrypt(benchmark::State& state)
 }
 BENCHMARK(BM_AesEcbDecrypt)->Apply(Sizes);
 
-}  // namespace
+} // namespace

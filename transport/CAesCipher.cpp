@@ -9,11 +9,11 @@ namespace {
 struct AesTables {
     std::uint8_t sbox[256];
     std::uint8_t invSbox[256];
-    std::uint32_t te[4][256];  // SubBytes + MixColumns, rotated by 0, 8, 16 and 24 bits
-    std::uint32_t td[4][256];  // InvSubBytes + InvMixColumns, rotated likewise
-    std::uint32_t te4[256];    // the S-box in all four byte positions (last round, key schedule)
-    std::uint32_t td4[256];    // the inverse S-box in all four byte positions (last round)
-    std::uint32_t rcon[10];    // round constants in the top byte
+    std::uint32_t te[4][256]; // SubBytes + MixColumns, rotated by 0, 8, 16 and 24 bits
+    std::uint32_t td[4][256]; // InvSubBytes + InvMixColumns, rotated likewise
+    std::uint32_t te4[256];   // the S-box in all four byte positions (last round, key schedule)
+    std::uint32_t td4[256];   // the inverse S-box in all four byte positions (last round)
+    std::uint32_t rcon[10];   // round constants in the top byte
 };
 
 AesTables g_tables;
@@ -55,7 +55,7 @@ void ComputeTables(AesTables& t)
     for (int i = 0; i < 255; ++i) {
         power[i] = x;
         log[x] = static_cast<std::uint8_t>(i);
-        x = static_cast<std::uint8_t>(x ^ XTime(x));  // x * 3
+        x = static_cast<std::uint8_t>(x ^ XTime(x)); // x * 3
     }
     for (int i = 0; i < 256; ++i) {
         // Multiplicative inverse (0 maps to 0), then the affine map with the constant 0x63.
@@ -103,8 +103,8 @@ void Store32(std::uint8_t* p, std::uint32_t w)
 std::uint32_t SubWord(std::uint32_t w)
 {
     const auto& te4 = g_tables.te4;
-    return (te4[w >> 24] & 0xFF000000u) ^ (te4[(w >> 16) & 0xFF] & 0x00FF0000u) ^
-           (te4[(w >> 8) & 0xFF] & 0x0000FF00u) ^ (te4[w & 0xFF] & 0x000000FFu);
+    return (te4[w >> 24] & 0xFF000000u) ^ (te4[(w >> 16) & 0xFF] & 0x00FF0000u) ^ (te4[(w >> 8) & 0xFF] & 0x0000FF00u) ^
+           (te4[w & 0xFF] & 0x000000FFu);
 }
 
 // InvMixColumns of one round-key column (the decryption tables include InvSubBytes, so SubBytes goes first).
@@ -124,7 +124,7 @@ bool ValidRequest(const CAesCipher& cipher, const void* input, std::uint32_t n, 
     return *reported != 0 && cipher.HasKey() && (input || n == 0);
 }
 
-}  // namespace
+} // namespace
 
 void AesBuildTables()
 {

@@ -27,9 +27,9 @@ public:
     bool HasKey() const { return m_keyWords != 0; }
 
 private:
-    static constexpr int kMaxRoundKeyWords = 60;  // 15 round keys of four words (AES-256)
+    static constexpr int kMaxRoundKeyWords = 60; // 15 round keys of four words (AES-256)
 
-    int m_keyWords = 0;  // 4, 6 or 8; 0 without a key
+    int m_keyWords = 0; // 4, 6 or 8; 0 without a key
     std::uint32_t m_encryptKeys[kMaxRoundKeyWords] = {};
     std::uint32_t m_decryptKeys[kMaxRoundKeyWords] = {};
 };

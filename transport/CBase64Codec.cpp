@@ -5,8 +5,7 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Appends the base64 form of n bytes; with lineBreaks, CR LF after every group that completes a line.
-template <typename Out>
-void Encode(const std::uint8_t* in, std::size_t n, bool lineBreaks, Out& out)
+template <typename Out> void Encode(const std::uint8_t* in, std::size_t n, bool lineBreaks, Out& out)
 {
     std::size_t column = 0;
     auto group = [&](char a, char b, char c, char d) {
@@ -36,7 +35,7 @@ void Encode(const std::uint8_t* in, std::size_t n, bool lineBreaks, Out& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 CBase64Codec::~CBase64Codec() = default;
 

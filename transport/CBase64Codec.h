@@ -16,9 +16,9 @@
 class CBase64Codec
 {
 public:
-    static constexpr std::size_t kLineLength = 72;  // characters per line of Base64EncodeText
-    static constexpr std::uint8_t kSkip = 254;      // decode-table mark of a character that is skipped
-    static constexpr std::uint8_t kInvalid = 255;   // decode-table mark of a character outside the alphabet
+    static constexpr std::size_t kLineLength = 72; // characters per line of Base64EncodeText
+    static constexpr std::uint8_t kSkip = 254;     // decode-table mark of a character that is skipped
+    static constexpr std::uint8_t kInvalid = 255;  // decode-table mark of a character outside the alphabet
 
     CBase64Codec() = default;
 
@@ -42,5 +42,5 @@ public:
 private:
     int Decode(const std::uint8_t* input, std::size_t n, std::vector<std::uint8_t>& bytes);
 
-    std::uint8_t m_decode[256] = {};  // entry 0 stays 0 until the table is built
+    std::uint8_t m_decode[256] = {}; // entry 0 stays 0 until the table is built
 };

@@ -14,7 +14,7 @@ bool RoundUp1024(std::uint32_t n, std::uint32_t* rounded)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CDataBuffer::~CDataBuffer()
 {
@@ -104,7 +104,7 @@ std::uint32_t CDataBuffer::Prepend(const void* bytes, std::uint32_t n)
     }
     Reserve(size + n);
     if (size > 0)
-        std::memmove(m_begin + n, m_begin, size);  // the two ranges overlap whenever size > n
+        std::memmove(m_begin + n, m_begin, size); // the two ranges overlap whenever size > n
     std::memcpy(m_begin, src, n);
     m_end += n;
     return n;

@@ -57,7 +57,7 @@ private:
     // Moves the content into a new block of `capacity` bytes (a multiple of 1024, not below the size).
     void Reallocate(std::uint32_t capacity);
 
-    std::uint8_t* m_begin = nullptr;  // first byte of the block
-    std::uint8_t* m_end = nullptr;    // one past the last byte held
-    std::uint32_t m_capacity = 0;     // bytes in the block
+    std::uint8_t* m_begin = nullptr; // first byte of the block
+    std::uint8_t* m_end = nullptr;   // one past the last byte held
+    std::uint32_t m_capacity = 0;    // bytes in the block
 };

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr std::size_t kNameSize = 260;     // up to 259 bytes and the NUL
-constexpr std::size_t kFormatSize = 4000;  // up to 3999 bytes of formatted text
+constexpr std::size_t kNameSize = 260;    // up to 259 bytes and the NUL
+constexpr std::size_t kFormatSize = 4000; // up to 3999 bytes of formatted text
 constexpr std::size_t kLineSize = 4096;
-constexpr std::size_t kStampLength = 22;   // "yyyy/mm/dd  hh:mm:ss  "
+constexpr std::size_t kStampLength = 22; // "yyyy/mm/dd  hh:mm:ss  "
 
 // The lock and the state are never destroyed, so that a thread still logging while the process exits finds them.
 std::mutex& LogLock()
@@ -64,7 +64,7 @@ void WriteLineLocked(const char* text)
     int stamp = std::snprintf(line, sizeof line, "%04d/%02d/%02d  %02d:%02d:%02d  ", now.year, now.month, now.day,
                               now.hour, now.minute, now.second);
     if (stamp < 0 || static_cast<std::size_t>(stamp) > kStampLength)
-        return;  // a clock that reports impossible fields
+        return; // a clock that reports impossible fields
     std::size_t used = static_cast<std::size_t>(stamp);
     if (kept > 0)
         std::memcpy(line + used, text, kept);
@@ -83,7 +83,7 @@ void WriteLineLocked(const char* text)
     std::fclose(file);
 }
 
-}  // namespace
+} // namespace
 
 void LogInit(const char* name, std::uint32_t flags)
 {

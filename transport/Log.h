@@ -14,8 +14,8 @@
 #include <string>
 
 // Flag bits of the log; other bits have no effect.
-inline constexpr std::uint32_t LOG_APPEND_CRLF = 0x8;    // end each line with CR LF
-inline constexpr std::uint32_t LOG_TO_FILE = 0x80000;    // write lines to the file; without it nothing is written
+inline constexpr std::uint32_t LOG_APPEND_CRLF = 0x8; // end each line with CR LF
+inline constexpr std::uint32_t LOG_TO_FILE = 0x80000; // write lines to the file; without it nothing is written
 
 // The name and flags in force until LogInit gives others.
 inline constexpr const char* kLogDefaultName = "KSNLog";

@@ -9,10 +9,22 @@ inline std::uint32_t RotateLeft(std::uint32_t x, int n)
     return (x << n) | (x >> (32 - n));
 }
 
-inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (~x & z); }
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & z) | (y & ~z); }
-inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
-inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
+inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return (x & y) | (~x & z);
+}
+inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return (x & z) | (y & ~z);
+}
+inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return y ^ (x | ~z);
+}
 
 // Sines of RFC 1321: floor(abs(sin(i + 1)) * 2^32).
 constexpr std::uint32_t kSine[64] = {
@@ -37,7 +49,7 @@ void StoreLe32(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-}  // namespace
+} // namespace
 
 void MD5Transform(std::uint32_t* state, const std::uint8_t* block)
 {
@@ -51,10 +63,22 @@ void MD5Transform(std::uint32_t* state, const std::uint8_t* block)
         std::uint32_t f = 0;
         int k = 0;
         switch (round) {
-        case 0: f = F(b, c, d); k = i; break;
-        case 1: f = G(b, c, d); k = (5 * i + 1) % 16; break;
-        case 2: f = H(b, c, d); k = (3 * i + 5) % 16; break;
-        default: f = I(b, c, d); k = (7 * i) % 16; break;
+        case 0:
+            f = F(b, c, d);
+            k = i;
+            break;
+        case 1:
+            f = G(b, c, d);
+            k = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = H(b, c, d);
+            k = (3 * i + 5) % 16;
+            break;
+        default:
+            f = I(b, c, d);
+            k = (7 * i) % 16;
+            break;
         }
         const std::uint32_t next = b + RotateLeft(a + f + x[k] + kSine[i], kShift[round][i % 4]);
         a = d;
@@ -81,8 +105,8 @@ unsigned MD5Update(MD5Context* context, const void* bytes, std::size_t n)
     if (!bytes || n == 0)
         return waiting;
     // The 64-bit bit count wraps as RFC 1321 says (modulo 2^64).
-    const std::uint64_t bits = (std::uint64_t{context->count[1]} << 32 | context->count[0]) +
-                               (static_cast<std::uint64_t>(n) << 3);
+    const std::uint64_t bits =
+        (std::uint64_t{context->count[1]} << 32 | context->count[0]) + (static_cast<std::uint64_t>(n) << 3);
     context->count[0] = static_cast<std::uint32_t>(bits);
     context->count[1] = static_cast<std::uint32_t>(bits >> 32);
 

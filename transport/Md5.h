@@ -8,10 +8,10 @@
 #include <cstdint>
 
 struct MD5Context {
-    std::uint32_t count[2];   // bits taken in, low word first
-    std::uint32_t state[4];   // A, B, C, D
-    std::uint8_t buffer[64];  // bytes of the block being filled
-    std::uint8_t digest[16];  // the result of MD5Final
+    std::uint32_t count[2];  // bits taken in, low word first
+    std::uint32_t state[4];  // A, B, C, D
+    std::uint8_t buffer[64]; // bytes of the block being filled
+    std::uint8_t digest[16]; // the result of MD5Final
 };
 static_assert(sizeof(MD5Context) == 104, "MD5Context is 104 bytes");
 

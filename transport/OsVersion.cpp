@@ -13,19 +13,28 @@ std::uint32_t NtVersionBits(std::uint32_t major, std::uint32_t minor, bool works
         return OS_NT4;
     if (major == 5) {
         switch (minor) {
-        case 0: return OS_WIN2000;
-        case 1: return OS_WINXP;
-        case 2: return serverR2 ? OS_SERVER2003R2 : OS_SERVER2003;
-        default: return 0;
+        case 0:
+            return OS_WIN2000;
+        case 1:
+            return OS_WINXP;
+        case 2:
+            return serverR2 ? OS_SERVER2003R2 : OS_SERVER2003;
+        default:
+            return 0;
         }
     }
     if (major == 6) {
         switch (minor) {
-        case 0: return workstation ? OS_VISTA : OS_SERVER2008;
-        case 1: return workstation ? OS_WIN7 : OS_SERVER2008R2;
-        case 2: return workstation ? OS_WIN8 : OS_SERVER2012;
-        case 3: return workstation ? OS_WIN81 : OS_SERVER2012R2;
-        default: return 0;
+        case 0:
+            return workstation ? OS_VISTA : OS_SERVER2008;
+        case 1:
+            return workstation ? OS_WIN7 : OS_SERVER2008R2;
+        case 2:
+            return workstation ? OS_WIN8 : OS_SERVER2012;
+        case 3:
+            return workstation ? OS_WIN81 : OS_SERVER2012R2;
+        default:
+            return 0;
         }
     }
     if (major == 10) {
@@ -35,12 +44,12 @@ std::uint32_t NtVersionBits(std::uint32_t major, std::uint32_t minor, bool works
     }
     if (major > 10)
         return OS_ABOVE_WIN10;
-    return 0;  // majors 7 to 9 never existed
+    return 0; // majors 7 to 9 never existed
 }
 
 std::atomic<std::uint32_t> g_flags{0};
 
-}  // namespace
+} // namespace
 
 std::uint32_t ReadProductTypeFlags(const std::string& registryText)
 {
@@ -55,10 +64,18 @@ std::uint32_t ComputeOsVersionFlags(const OsVersionInfo& info)
 {
     std::uint32_t flags = 0;
     switch (info.productType) {
-    case 1: flags |= OS_WORKSTATION | OS_PRODUCT_FROM_RECORD; break;
-    case 2: flags |= OS_DOMAIN_CONTROLLER; break;
-    case 3: flags |= OS_SERVER; break;
-    default: flags |= ReadProductTypeFlags(info.registryProductType); break;
+    case 1:
+        flags |= OS_WORKSTATION | OS_PRODUCT_FROM_RECORD;
+        break;
+    case 2:
+        flags |= OS_DOMAIN_CONTROLLER;
+        break;
+    case 3:
+        flags |= OS_SERVER;
+        break;
+    default:
+        flags |= ReadProductTypeFlags(info.registryProductType);
+        break;
     }
     const bool workstation = (flags & OS_WORKSTATION) != 0;
     switch (info.platformId) {

@@ -28,7 +28,7 @@ enum OsVersionFlags : std::uint32_t {
     OS_SERVER2012 = 0x4000,
     OS_WIN81 = 0x8000,
     OS_WORKSTATION = 0x10000,
-    OS_PRODUCT_FROM_RECORD = 0x20000,  // set with OS_WORKSTATION when the version record gave the product type
+    OS_PRODUCT_FROM_RECORD = 0x20000, // set with OS_WORKSTATION when the version record gave the product type
     OS_SERVER = 0x40000,
     OS_DOMAIN_CONTROLLER = 0x80000,
     OS_SERVER2012R2 = 0x100000,
@@ -39,13 +39,13 @@ enum OsVersionFlags : std::uint32_t {
 
 // What a system reports about its version.
 struct OsVersionInfo {
-    std::uint32_t platformId = 2;  // 0 Win32s, 1 Windows 9x, 2 NT
+    std::uint32_t platformId = 2; // 0 Win32s, 1 Windows 9x, 2 NT
     std::uint32_t major = 0;
     std::uint32_t minor = 0;
-    int productType = 0;               // from the extended version record: 1 workstation, 2 domain controller,
-                                       // 3 server; 0 when the record had none
-    std::string registryProductType;   // "WINNT", "SERVERNT", ... consulted when productType is 0
-    bool serverR2 = false;             // the server-R2 system metric was not 0
+    int productType = 0;             // from the extended version record: 1 workstation, 2 domain controller,
+                                     // 3 server; 0 when the record had none
+    std::string registryProductType; // "WINNT", "SERVERNT", ... consulted when productType is 0
+    bool serverR2 = false;           // the server-R2 system metric was not 0
 };
 
 // The flags of a reported version.

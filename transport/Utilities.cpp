@@ -61,7 +61,8 @@ void PathCompose(std::string_view path, unsigned parts, std::string& output)
 
 int FileExists(const std::string& path, int folderWanted)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (path.empty() || stat(path.c_str(), &info) != 0)
         return 0;
     const bool isFolder = S_ISDIR(info.st_mode);

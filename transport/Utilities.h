@@ -11,10 +11,10 @@
 #include <string_view>
 
 // Part bits of PathCompose.
-inline constexpr unsigned PATH_DRIVE = 1;      // "C:"
-inline constexpr unsigned PATH_FOLDER = 2;     // the folder with its trailing separator
-inline constexpr unsigned PATH_NAME = 4;       // the file name without its extension
-inline constexpr unsigned PATH_EXTENSION = 8;  // the extension with its dot
+inline constexpr unsigned PATH_DRIVE = 1;     // "C:"
+inline constexpr unsigned PATH_FOLDER = 2;    // the folder with its trailing separator
+inline constexpr unsigned PATH_NAME = 4;      // the file name without its extension
+inline constexpr unsigned PATH_EXTENSION = 8; // the extension with its dot
 
 // Copies `source` into `destination` of `destinationSize` bytes. Nothing happens when either is missing or the
 // size is 0. Length -1 copies the whole text with its NUL, cut to destinationSize - 1 bytes on a character

@@ -30,7 +30,7 @@ std::string ToHex(const std::uint8_t* p, std::size_t n)
 
 const std::string kFipsKey32 = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
 
-}  // namespace
+} // namespace
 
 TEST(CAesCipher, KnownAnswers)
 {
@@ -92,8 +92,8 @@ TEST(CAesCipher, KeyLengthsByRange)
     const struct {
         int bits;
         bool ok;
-    } cases[] = {{96, false}, {97, true}, {128, true}, {129, false}, {160, false}, {161, true}, {192, true},
-                 {193, false}, {224, false}, {225, true}, {256, true}, {257, false}, {0, false}, {-128, false}};
+    } cases[] = {{96, false},  {97, true},   {128, true}, {129, false}, {160, false}, {161, true}, {192, true},
+                 {193, false}, {224, false}, {225, true}, {256, true},  {257, false}, {0, false},  {-128, false}};
     for (const auto& c : cases) {
         CAesCipher aes;
         EXPECT_EQ(aes.AesSetKey(key.data(), c.bits) != 0, c.ok) << c.bits;
@@ -127,7 +127,7 @@ TEST(CAesCipher, EncryptLengthsAndZeroFill)
         for (std::uint32_t i = 0; i < c.n; ++i)
             in[i] = static_cast<std::uint8_t>(i * 7 + 1);
         std::uint32_t length = 0;
-        EXPECT_TRUE(AesEcbEncrypt(aes, in.data(), c.n, nullptr, 0, &length));  // length query
+        EXPECT_TRUE(AesEcbEncrypt(aes, in.data(), c.n, nullptr, 0, &length)); // length query
         EXPECT_EQ(length, c.reported);
         std::vector<std::uint8_t> out(c.reported + 16, 0x5C);
         ASSERT_TRUE(AesEcbEncrypt(aes, in.data(), c.n, out.data(), c.written, &length)) << c.n;
@@ -196,7 +196,7 @@ TEST(CAesCipher, InPlaceBuffers)
     CAesCipher aes;
     ASSERT_TRUE(aes.AesSetKey(Hex("2b7e151628aed2a6abf7158809cf4f3c").data(), 128));
     auto data = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
-    data.resize(40, 0);  // 33 bytes of input in a buffer with room for 48
+    data.resize(40, 0); // 33 bytes of input in a buffer with room for 48
     data.resize(48, 0);
     std::uint32_t length = 0;
     ASSERT_TRUE(AesEcbEncrypt(aes, data.data(), 33, data.data(), 48, &length));

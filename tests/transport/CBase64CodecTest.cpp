@@ -18,13 +18,18 @@ std::string S(const std::vector<std::uint8_t>& v)
     return std::string(v.begin(), v.end());
 }
 
-}  // namespace
+} // namespace
 
 TEST(CBase64Codec, Rfc4648Vectors)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     CBase64Codec codec;
     for (const auto& [plain, encoded] : cases) {
@@ -46,16 +51,12 @@ TEST(CBase64Codec, TextBreaksLinesAfter72Characters)
 {
     struct Case {
         std::size_t bytes;
-        std::vector<std::size_t> lines;  // characters per line; a CR LF follows every full line
-        std::size_t tail;                // characters after the last CR LF
+        std::vector<std::size_t> lines; // characters per line; a CR LF follows every full line
+        std::size_t tail;               // characters after the last CR LF
     };
     const Case cases[] = {
-        {53, {72}, 0},   // the padded last group completes the line
-        {54, {72}, 0},
-        {57, {72}, 4},
-        {108, {72, 72}, 0},
-        {110, {72, 72}, 4},
-        {20, {}, 28},
+        {53, {72}, 0}, // the padded last group completes the line
+        {54, {72}, 0}, {57, {72}, 4}, {108, {72, 72}, 0}, {110, {72, 72}, 4}, {20, {}, 28},
     };
     CBase64Codec codec;
     for (const Case& c : cases) {
@@ -90,20 +91,20 @@ TEST(CBase64Codec, DecodingRules)
         std::string bytes;
     };
     const Case cases[] = {
-        {"Zm9v\r\n Ym\tFy", 1, "foobar"},  // TAB, LF, CR and blanks are skipped
+        {"Zm9v\r\n Ym\tFy", 1, "foobar"}, // TAB, LF, CR and blanks are skipped
         {"Zm8=", 1, "fo"},
-        {"Zg==trailing garbage!", 1, "f"},  // "=" ends the data
+        {"Zg==trailing garbage!", 1, "f"}, // "=" ends the data
         {"Zm9vZg=", 1, "foof"},
-        {"Zm9v=Zm9v", 1, "foo"},           // "=" first in a group
-        {"Zm9vZ=", 1, "foo"},              // "=" second in a group
-        {"Zm9vYmFy", 1, "foobar"},         // ends at a group boundary without "="
-        {"Zm9*", 0, ""},                    // outside the alphabet
+        {"Zm9v=Zm9v", 1, "foo"},   // "=" first in a group
+        {"Zm9vZ=", 1, "foo"},      // "=" second in a group
+        {"Zm9vYmFy", 1, "foobar"}, // ends at a group boundary without "="
+        {"Zm9*", 0, ""},           // outside the alphabet
         {"Zm9v-Zm9v", 0, ""},
-        {"Zm9vY", 0, ""},                   // ends inside a group
+        {"Zm9vY", 0, ""}, // ends inside a group
         {"Zm9vYmF", 0, ""},
         {"   ", 1, ""},
         {std::string("Zm\0v", 4), 0, ""},
-        {"Zm9v\xC4\xE3", 0, ""},            // GBK bytes are outside the alphabet, never a negative index
+        {"Zm9v\xC4\xE3", 0, ""}, // GBK bytes are outside the alphabet, never a negative index
         {"\xFF\xFF\xFF\xFF", 0, ""},
     };
     CBase64Codec codec;

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t first = 0)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CDataBuffer, NewBufferHoldsNothing)
 {
@@ -57,21 +57,21 @@ TEST(CDataBuffer, ReserveFitAndClear)
 {
     CDataBuffer b;
     EXPECT_EQ(b.Reserve(1), 1024u);
-    EXPECT_EQ(b.Reserve(10), 1024u);  // never below the current capacity
+    EXPECT_EQ(b.Reserve(10), 1024u); // never below the current capacity
     EXPECT_EQ(b.Reserve(3000), 3072u);
-    EXPECT_EQ(b.Fit(100), 3072u);     // never shrinks
+    EXPECT_EQ(b.Fit(100), 3072u); // never shrinks
     const auto data = Bytes(3000);
     b.Append(data.data(), 3000);
-    EXPECT_EQ(b.Fit(3050), 3072u);    // room enough already
+    EXPECT_EQ(b.Fit(3050), 3072u); // room enough already
     EXPECT_EQ(b.Fit(3500), 4096u);
-    EXPECT_EQ(b.Fit(2000), 4096u);    // fewer bytes wanted than held: no move
+    EXPECT_EQ(b.Fit(2000), 4096u); // fewer bytes wanted than held: no move
     EXPECT_EQ(Held(b), std::string(data.begin(), data.end()));
     b.Clear();
     EXPECT_EQ(b.GetSize(), 0u);
     EXPECT_EQ(b.GetCapacity(), 4096u);
 
     CDataBuffer fresh;
-    fresh.Clear();  // an emptied buffer always has a block
+    fresh.Clear(); // an emptied buffer always has a block
     EXPECT_EQ(fresh.GetCapacity(), 1024u);
     EXPECT_NE(fresh.GetAt(0), nullptr);
 }
@@ -136,11 +136,11 @@ TEST(CDataBuffer, DiscardAndReadFrontLimits)
     };
     // Capacity 1024 for every case.
     const Case cases[] = {
-        {10, 4, 4, 6},       // the first n bytes
-        {10, 10, 10, 0},     // all of them
-        {3, 5, 3, 0},        // n above the size: everything
-        {3, 1024, 3, 0},     // n up to the capacity still counts as above the size
-        {3, 2000, 0, 3},     // n above the capacity: nothing
+        {10, 4, 4, 6},   // the first n bytes
+        {10, 10, 10, 0}, // all of them
+        {3, 5, 3, 0},    // n above the size: everything
+        {3, 1024, 3, 0}, // n up to the capacity still counts as above the size
+        {3, 2000, 0, 3}, // n above the capacity: nothing
         {10, 0, 0, 10},
     };
     for (const Case& c : cases) {
@@ -178,7 +178,7 @@ TEST(CDataBuffer, GetAtStaysInsideTheBytesHeld)
     CDataBuffer b;
     b.Append("abcd", 4);
     EXPECT_EQ(*b.GetAt(3), 'd');
-    EXPECT_EQ(b.GetAt(4), b.GetAt(0) + 4);  // one past the end, for appending callers
+    EXPECT_EQ(b.GetAt(4), b.GetAt(0) + 4); // one past the end, for appending callers
     EXPECT_EQ(b.GetAt(5), nullptr);
     const CDataBuffer& cb = b;
     EXPECT_EQ(cb.GetAt(5), nullptr);

@@ -11,7 +11,7 @@ TEST(Crc32, ReflectBits)
 {
     EXPECT_EQ(ReflectBits(0x01, 8), 0x80u);
     EXPECT_EQ(ReflectBits(0xF0, 8), 0x0Fu);
-    EXPECT_EQ(ReflectBits(0x1F3, 8), 0xCFu);  // only the low n bits count
+    EXPECT_EQ(ReflectBits(0x1F3, 8), 0xCFu); // only the low n bits count
     EXPECT_EQ(ReflectBits(0x04C11DB7u, 32), 0xEDB88320u);
     EXPECT_EQ(ReflectBits(0x5, 3), 0x5u);
     EXPECT_EQ(ReflectBits(0x6, 3), 0x3u);

@@ -70,7 +70,7 @@ protected:
     std::string m_dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LogTest, LineFormatAndFileName)
 {
@@ -103,13 +103,11 @@ TEST_F(LogTest, FlagsDecideWhatIsWritten)
 {
     struct Case {
         std::uint32_t flags;
-        const char* expected;  // null: no file
+        const char* expected; // null: no file
     };
     const Case cases[] = {
-        {0x80000, "2024/03/05  07:08:09  x"},
-        {0x8, nullptr},
-        {0x80008, "2024/03/05  07:08:09  x\r\n"},
-        {0x7FFF7, nullptr},  // every bit but the two that matter
+        {0x80000, "2024/03/05  07:08:09  x"},     {0x8, nullptr},
+        {0x80008, "2024/03/05  07:08:09  x\r\n"}, {0x7FFF7, nullptr}, // every bit but the two that matter
         {0xA001D, "2024/03/05  07:08:09  x\r\n"},
     };
     for (const Case& c : cases) {
@@ -203,7 +201,7 @@ TEST_F(LogTest, LinesOfThreadsNeverMix)
     int count = 0;
     while (std::getline(in, line)) {
         ++count;
-        ASSERT_EQ(line.size(), 22u + 18u + 100u + 1u) << line;  // stamp, "thread t line nnn ", text, CR
+        ASSERT_EQ(line.size(), 22u + 18u + 100u + 1u) << line; // stamp, "thread t line nnn ", text, CR
         const char fill = static_cast<char>('a' + (line[29] - '0'));
         EXPECT_EQ(line.substr(40, 100), std::string(100, fill));
         EXPECT_EQ(line.back(), '\r');

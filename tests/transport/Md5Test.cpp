@@ -32,7 +32,7 @@ const Vector kSuite[] = {
      "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
-}  // namespace
+} // namespace
 
 TEST(Md5, Rfc1321SuiteInOneCall)
 {
@@ -83,7 +83,7 @@ TEST(Md5, StartStateAndCount)
 {
     MD5Context c;
     const std::uint32_t start[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-    MD5Init(&c, start);  // the RFC start values given explicitly
+    MD5Init(&c, start); // the RFC start values given explicitly
     MD5Update(&c, "abc", 3);
     EXPECT_EQ(c.count[0], 24u);
     EXPECT_EQ(c.count[1], 0u);

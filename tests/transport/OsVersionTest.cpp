@@ -59,7 +59,7 @@ TEST(OsVersion, ThisBuildReportsWindows10Workstation)
     std::uint32_t flags = 0;
     EXPECT_EQ(GetOsVersionFlags(&flags), 1);
     EXPECT_EQ(flags, 0x230000u);
-    EXPECT_GE(flags, 0x10u);  // callers treat flags below 0x10 as the old systems
+    EXPECT_GE(flags, 0x10u); // callers treat flags below 0x10 as the old systems
     std::uint32_t again = 0;
     EXPECT_EQ(GetOsVersionFlags(&again), 1);
     EXPECT_EQ(again, flags);

@@ -20,23 +20,23 @@ std::string Bytes(const char* p, std::size_t n)
     return std::string(p, n);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CopyText, BoundedForms)
 {
     struct Case {
         const char* source;
         int length;
-        std::size_t size;     // destination size
-        std::string written;  // the first `size` bytes of the destination afterwards (rest stays '#')
+        std::size_t size;    // destination size
+        std::string written; // the first `size` bytes of the destination afterwards (rest stays '#')
     };
     const Case cases[] = {
         {"abc", -1, 8, std::string("abc\0####", 8)},
-        {"abcdefghij", -1, 4, std::string("abc\0", 4)},  // the whole-text form is cut and terminated
-        {"abc", 6, 8, std::string("abc\0\0\0##", 8)},    // a shorter source is zero-filled to the length
-        {"abcdef", 3, 8, std::string("abc#####", 8)},    // as long or longer: no NUL
+        {"abcdefghij", -1, 4, std::string("abc\0", 4)}, // the whole-text form is cut and terminated
+        {"abc", 6, 8, std::string("abc\0\0\0##", 8)},   // a shorter source is zero-filled to the length
+        {"abcdef", 3, 8, std::string("abc#####", 8)},   // as long or longer: no NUL
         {"abc", 3, 8, std::string("abc#####", 8)},
-        {"abc", 20, 5, std::string("abc\0\0", 5)},       // never beyond the destination size
+        {"abc", 20, 5, std::string("abc\0\0", 5)}, // never beyond the destination size
         {"abcdefgh", 20, 5, std::string("abcde", 5)},
         {"abc", 0, 8, std::string("########", 8)},
         {"abc", -2, 8, std::string("########", 8)},
@@ -81,14 +81,14 @@ TEST(PathCompose, WindowsAndPosixPaths)
         {"C:\\a\\b.txt", 15, "C:\\a\\b.txt"},
         {"C:\\a\\b.txt", 0, ""},
         {"C:b.txt", PATH_DRIVE | PATH_NAME, "C:b"},
-        {"C:/x/y/z.tar.gz", PATH_FOLDER | PATH_NAME, "/x/y/z.tar"},  // the extension is the last dot's
+        {"C:/x/y/z.tar.gz", PATH_FOLDER | PATH_NAME, "/x/y/z.tar"}, // the extension is the last dot's
         {"\\\\host\\share\\f", PATH_FOLDER, "\\\\host\\share\\"},
         {"/usr/lib/qnbe/qnbe", PATH_DRIVE | PATH_FOLDER, "/usr/lib/qnbe/"},
         {"/usr/lib/qnbe/qnbe", PATH_NAME, "qnbe"},
         {"/usr/lib/qnbe/qnbe", PATH_EXTENSION, ""},
         {"/home/u/.config", PATH_NAME | PATH_EXTENSION, ".config"},
         {"/home/u/.config", PATH_EXTENSION, ".config"},
-        {"/a.b/c", PATH_EXTENSION, ""},           // a dot in a folder is no extension
+        {"/a.b/c", PATH_EXTENSION, ""}, // a dot in a folder is no extension
         {"/a.b/c", PATH_FOLDER, "/a.b/"},
         {"mixed\\sep/name.ini", PATH_FOLDER, "mixed\\sep/"},
         {"name.ini", PATH_FOLDER, ""},
@@ -157,11 +157,9 @@ TEST(GetLocalDateTime, IntegersAndWeekday)
         int date, time, weekday;
     };
     const Case cases[] = {
-        {{2024, 3, 5, 7, 8, 9, 0, 0}, 20240305, 70809, 2},  // the clock's own weekday field is not trusted
-        {{2024, 12, 31, 23, 59, 59, 999, 2}, 20241231, 235959, 2},
-        {{2025, 1, 1, 0, 0, 0, 0, 3}, 20250101, 0, 3},
-        {{2000, 2, 29, 12, 0, 1, 0, 2}, 20000229, 120001, 2},
-        {{2026, 12, 20, 9, 30, 0, 0, 0}, 20261220, 93000, 0},
+        {{2024, 3, 5, 7, 8, 9, 0, 0}, 20240305, 70809, 2}, // the clock's own weekday field is not trusted
+        {{2024, 12, 31, 23, 59, 59, 999, 2}, 20241231, 235959, 2}, {{2025, 1, 1, 0, 0, 0, 0, 3}, 20250101, 0, 3},
+        {{2000, 2, 29, 12, 0, 1, 0, 2}, 20000229, 120001, 2},      {{2026, 12, 20, 9, 30, 0, 0, 0}, 20261220, 93000, 0},
     };
     for (const Case& c : cases) {
         SetLocalTimeHook([t = c.now] { return t; });
@@ -196,7 +194,7 @@ TEST(RandomId, FillsAnEmptyTextOnly)
 TEST(RandomId, NoRandomBytesLeavesTheTextEmpty)
 {
     SetRandomHook([](void* p, std::size_t n) {
-        std::memset(p, 0xAB, n);  // garbage that must not become an id
+        std::memset(p, 0xAB, n); // garbage that must not become an id
         return false;
     });
     unsigned char buf[16];
