@@ -21,7 +21,7 @@ bool WouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
 }
 
-}  // namespace
+} // namespace
 
 CAsyncSocket::~CAsyncSocket()
 {
@@ -283,7 +283,7 @@ void CAsyncSocket::Dispatch(short revents)
             if (m_fd != fd)
                 return;
         } else {
-            m_hangUpIdle = true;  // watched again once the owner reads
+            m_hangUpIdle = true; // watched again once the owner reads
         }
     }
     if ((revents & POLLOUT) && m_writeArmed) {

@@ -15,7 +15,8 @@
 
 #include <cstddef>
 
-class CAsyncSocket {
+class CAsyncSocket
+{
 public:
     static constexpr int kInvalidSocket = -1;
     static constexpr int kSocketError = -1;
@@ -67,12 +68,12 @@ public:
     static int PollSockets(CAsyncSocket* const* sockets, std::size_t count, int timeoutMs);
 
 private:
-    int WantedEvents() const;  // poll events, or -1 when the socket is not to be polled
+    int WantedEvents() const; // poll events, or -1 when the socket is not to be polled
     void Dispatch(short revents);
     void ResetArming();
 
     int m_fd = kInvalidSocket;
-    bool m_connecting = false;    // a connect is under way: OnConnect is due
+    bool m_connecting = false; // a connect is under way: OnConnect is due
     bool m_listening = false;
     bool m_readArmed = true;      // OnReceive may come
     bool m_writeArmed = false;    // OnSend may come

@@ -6,7 +6,8 @@
 
 #include "transport/CProxySocket.h"
 
-class CBlockingProxySocket : public CProxySocket {
+class CBlockingProxySocket : public CProxySocket
+{
 public:
     CBlockingProxySocket() = default;
     ~CBlockingProxySocket() override = default;
@@ -16,8 +17,7 @@ public:
     // stands (the socket stays in this object until Detach); 0 when anything failed, at once for a refusal or a
     // failed step, else at the deadline; the socket is then closed. `reserved` is not used.
     int ConnectWithTimeout(const char* host, unsigned short port, int proxyType, const char* proxyHost,
-                           unsigned short proxyPort, const char* user, const char* password, int seconds,
-                           int reserved);
+                           unsigned short proxyPort, const char* user, const char* password, int seconds, int reserved);
 
     // OnSend notifications since the last connect began.
     int GetSendCount() const { return m_sendCount; }
@@ -30,6 +30,6 @@ protected:
 
 private:
     int m_sendCount = 0;
-    bool m_connected = false;  // the connection to the target stands
-    bool m_failed = false;     // the connect or a proxy step failed
+    bool m_connected = false; // the connection to the target stands
+    bool m_failed = false;    // the connect or a proxy step failed
 };

@@ -22,12 +22,11 @@ constexpr std::uint8_t kAddressIPv4 = 1;
 constexpr std::uint8_t kAddressName = 3;
 constexpr std::uint8_t kAddressIPv6 = 4;
 constexpr std::size_t kSocks4ReplyLength = 8;
-constexpr std::size_t kSocks5HeadLength = 5;  // enough to tell the whole reply's length
+constexpr std::size_t kSocks5HeadLength = 5; // enough to tell the whole reply's length
 constexpr std::size_t kMaxOneByteLength = 255;
 
 // Appends a value kept in network order, byte by byte as it lies in memory.
-template <typename T>
-void PutNetworkOrder(std::vector<std::uint8_t>& out, T value)
+template <typename T> void PutNetworkOrder(std::vector<std::uint8_t>& out, T value)
 {
     std::uint8_t bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
@@ -35,8 +34,14 @@ void PutNetworkOrder(std::vector<std::uint8_t>& out, T value)
         out.push_back(b);
 }
 
-void PutPort(std::vector<std::uint8_t>& out, std::uint16_t networkPort) { PutNetworkOrder(out, networkPort); }
-void PutAddress(std::vector<std::uint8_t>& out, std::uint32_t networkAddress) { PutNetworkOrder(out, networkAddress); }
+void PutPort(std::vector<std::uint8_t>& out, std::uint16_t networkPort)
+{
+    PutNetworkOrder(out, networkPort);
+}
+void PutAddress(std::vector<std::uint8_t>& out, std::uint32_t networkAddress)
+{
+    PutNetworkOrder(out, networkAddress);
+}
 
 std::string DottedAddress(std::uint32_t networkAddress)
 {
@@ -88,7 +93,7 @@ bool EncodeBasicCredentials(const std::string& plain, std::string* out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void CProxySocket::SetProxy(int type)
 {
@@ -107,8 +112,8 @@ void CProxySocket::SetProxy(int type, const std::string& proxyHost, unsigned sho
     m_proxyPort = proxyPort;
 }
 
-void CProxySocket::SetProxy(int type, const std::string& proxyHost, unsigned short proxyPort,
-                            const std::string& user, const std::string& password)
+void CProxySocket::SetProxy(int type, const std::string& proxyHost, unsigned short proxyPort, const std::string& user,
+                            const std::string& password)
 {
     SetProxy(type, proxyHost, proxyPort);
     // An empty user name cannot log on anywhere: a proxy that offers both methods would pick user name and
@@ -325,7 +330,7 @@ void CProxySocket::SendFirstRequest()
         request = {kSocks4Version, command};
         PutPort(request, m_targetPort);
         PutAddress(request, byName ? htonl(1) : m_targetAddress);
-        request.push_back(0);  // the empty user id
+        request.push_back(0); // the empty user id
         if (byName) {
             request.insert(request.end(), m_targetHost.begin(), m_targetHost.end());
             request.push_back(0);
@@ -336,9 +341,8 @@ void CProxySocket::SendFirstRequest()
         else
             request = {kSocks5Version, 1, kMethodNone};
     } else if (m_proxyType == PROXY_HTTP11) {
-        const std::string target =
-            (m_targetHost.empty() ? DottedAddress(m_targetAddress) : m_targetHost) + ":" +
-            std::to_string(ntohs(m_targetPort));
+        const std::string target = (m_targetHost.empty() ? DottedAddress(m_targetAddress) : m_targetHost) + ":" +
+                                   std::to_string(ntohs(m_targetPort));
         std::string text = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
         if (m_useCredentials) {
             const std::string plain = m_user + ":" + m_password;
@@ -394,7 +398,7 @@ bool CProxySocket::ReadReply(std::size_t wanted, bool* failed)
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return false;
-        *failed = true;  // the proxy's end of stream or a receive error
+        *failed = true; // the proxy's end of stream or a receive error
         return false;
     }
     return true;

@@ -28,7 +28,7 @@ enum ProxyType : int {
 
 // What the proxy handshake is doing.
 enum ProxyOperation : int {
-    PROXYOP_NONE = 0,     // the socket behaves as a plain asynchronous socket
+    PROXYOP_NONE = 0, // the socket behaves as a plain asynchronous socket
     PROXYOP_CONNECT = 1,
     PROXYOP_LISTEN = 2,
 };
@@ -36,16 +36,17 @@ enum ProxyOperation : int {
 // The socket's last proxy error.
 enum ProxyError : int {
     PROXYERROR_NONE = 0,
-    PROXYERROR_NOCONN = 1,         // the connection to the proxy could not be started
-    PROXYERROR_REQUESTFAILED = 2,  // a send or receive error, a refusal or a malformed reply
-    PROXYERROR_AUTHREQUIRED = 3,   // SOCKS5 version other than 5, or none of the offered methods accepted
-    PROXYERROR_AUTHTYPEUNKNOWN = 4,// SOCKS5 chose a method other than none or user name and password
-    PROXYERROR_AUTHFAILED = 5,     // SOCKS5 user name and password refused (or their answer unreadable)
-    PROXYERROR_AUTHNOLOGON = 6,    // SOCKS5 asks for user name and password but none are set
-    PROXYERROR_CANTRESOLVEHOST = 7,// SOCKS4 needs an address and the target cannot be resolved locally
+    PROXYERROR_NOCONN = 1,          // the connection to the proxy could not be started
+    PROXYERROR_REQUESTFAILED = 2,   // a send or receive error, a refusal or a malformed reply
+    PROXYERROR_AUTHREQUIRED = 3,    // SOCKS5 version other than 5, or none of the offered methods accepted
+    PROXYERROR_AUTHTYPEUNKNOWN = 4, // SOCKS5 chose a method other than none or user name and password
+    PROXYERROR_AUTHFAILED = 5,      // SOCKS5 user name and password refused (or their answer unreadable)
+    PROXYERROR_AUTHNOLOGON = 6,     // SOCKS5 asks for user name and password but none are set
+    PROXYERROR_CANTRESOLVEHOST = 7, // SOCKS4 needs an address and the target cannot be resolved locally
 };
 
-class CProxySocket : public CAsyncSocket {
+class CProxySocket : public CAsyncSocket
+{
 public:
     // Longest HTTP proxy reply (status line and headers) accepted before the step fails.
     static constexpr std::size_t kMaxHttpReply = 8192;
@@ -112,14 +113,14 @@ private:
     void OnHttpReply();
     void Complete();
 
-    std::string m_targetHost;            // the name given to Connect, or its dotted address
-    std::vector<std::uint8_t> m_reply;   // bytes of the current reply read so far
-    std::size_t m_expected = 0;          // length of the current reply once known
+    std::string m_targetHost;          // the name given to Connect, or its dotted address
+    std::vector<std::uint8_t> m_reply; // bytes of the current reply read so far
+    std::size_t m_expected = 0;        // length of the current reply once known
     std::string m_httpReply;
     int m_step = 0;
     int m_operation = PROXYOP_NONE;
-    std::uint16_t m_targetPort = 0;      // network order
-    std::uint32_t m_targetAddress = 0;   // network order; 0 when the target goes by name
+    std::uint16_t m_targetPort = 0;    // network order
+    std::uint32_t m_targetAddress = 0; // network order; 0 when the target goes by name
     int m_lastError = PROXYERROR_NONE;
     int m_proxyType = PROXY_NONE;
     std::string m_proxyHost;

@@ -13,17 +13,26 @@
 namespace {
 
 // Counts every notification and optionally reads what arrives.
-class Recorder : public CAsyncSocket {
+class Recorder : public CAsyncSocket
+{
 public:
     int connects = 0, receives = 0, sends = 0, accepts = 0, closes = 0;
     int connectError = -1, closeError = -1;
     bool readOnReceive = true;
     std::string received;
 
-    void OnConnect(int error) override { ++connects; connectError = error; }
+    void OnConnect(int error) override
+    {
+        ++connects;
+        connectError = error;
+    }
     void OnSend(int) override { ++sends; }
     void OnAccept(int) override { ++accepts; }
-    void OnClose(int error) override { ++closes; closeError = error; }
+    void OnClose(int error) override
+    {
+        ++closes;
+        closeError = error;
+    }
     void OnReceive(int) override
     {
         ++receives;
@@ -53,8 +62,7 @@ unsigned short PortOf(const CAsyncSocket& s)
 }
 
 // Polls the sockets until `done` holds or about two seconds have passed.
-template <typename Done>
-bool PumpUntil(std::initializer_list<CAsyncSocket*> sockets, Done done)
+template <typename Done> bool PumpUntil(std::initializer_list<CAsyncSocket*> sockets, Done done)
 {
     for (int i = 0; i < 200 && !done(); ++i)
         CAsyncSocket::PollSockets(sockets.begin(), sockets.size(), 10);
@@ -77,16 +85,19 @@ struct Link {
     }
 };
 
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+bool IsOpen(int fd)
+{
+    return fcntl(fd, F_GETFD) != -1;
+}
 
-}  // namespace
+} // namespace
 
 TEST(CAsyncSocket, ConnectAndAcceptNotifyOnce)
 {
     Link link;
     EXPECT_EQ(link.client.connects, 1);
     EXPECT_EQ(link.client.connectError, 0);
-    EXPECT_EQ(link.client.sends, 1);  // writable once after the connect, not at every poll
+    EXPECT_EQ(link.client.sends, 1); // writable once after the connect, not at every poll
     EXPECT_EQ(link.listener.accepts, 1);
     CAsyncSocket* all[] = {&link.listener, &link.client, &link.server};
     CAsyncSocket::PollSockets(all, 3, 50);
@@ -119,7 +130,7 @@ TEST(CAsyncSocket, PeerCloseAfterDataIsToldAfterTheData)
     ASSERT_TRUE(PumpUntil({&link.server}, [&] { return link.server.closes > 0; }));
     EXPECT_EQ(link.server.received, "end");
     EXPECT_EQ(link.server.closeError, 0);
-    EXPECT_EQ(link.server.PollOnce(50), -1);  // nothing left to wait for once the close was told
+    EXPECT_EQ(link.server.PollOnce(50), -1); // nothing left to wait for once the close was told
     EXPECT_EQ(link.server.closes, 1);
 }
 
@@ -127,11 +138,11 @@ TEST(CAsyncSocket, RefusedConnectIsToldThroughOnConnect)
 {
     Recorder probe;
     ASSERT_TRUE(probe.Create(0, htonl(INADDR_LOOPBACK)));
-    const unsigned short port = PortOf(probe);  // bound but not listening: a refused port
+    const unsigned short port = PortOf(probe); // bound but not listening: a refused port
     Recorder client;
     ASSERT_TRUE(client.Create());
     if (client.ConnectAddress(Loopback(port)) == 0 && errno != EWOULDBLOCK) {
-        EXPECT_EQ(errno, ECONNREFUSED);  // refused at once
+        EXPECT_EQ(errno, ECONNREFUSED); // refused at once
         return;
     }
     ASSERT_TRUE(PumpUntil({&client}, [&] { return client.connects > 0; }));
@@ -146,7 +157,7 @@ TEST(CAsyncSocket, DetachGivesTheDescriptorUpAndCloseClosesOnce)
         Link link;
         fd = link.client.Detach();
         EXPECT_EQ(link.client.GetSocket(), CAsyncSocket::kInvalidSocket);
-        link.client.Close();  // nothing to close any more
+        link.client.Close(); // nothing to close any more
         EXPECT_TRUE(IsOpen(fd));
         EXPECT_EQ(link.client.Send("x", 1), -1);
         EXPECT_EQ(errno, ENOTSOCK);
@@ -155,7 +166,7 @@ TEST(CAsyncSocket, DetachGivesTheDescriptorUpAndCloseClosesOnce)
     ASSERT_TRUE(IsOpen(fd));
     Recorder other;
     ASSERT_TRUE(other.Attach(fd));
-    EXPECT_FALSE(other.Attach(fd));  // already holds one
+    EXPECT_FALSE(other.Attach(fd)); // already holds one
     other.Close();
     EXPECT_FALSE(IsOpen(fd));
     other.Close();

@@ -25,13 +25,17 @@ using proxytest::ToHex;
 
 namespace {
 
-const std::string kGameHex = "47414d45";  // "GAME", the first bytes of the tunnelled stream
-constexpr unsigned short kTargetPort = 4000;  // 0x0fa0
+const std::string kGameHex = "47414d45";     // "GAME", the first bytes of the tunnelled stream
+constexpr unsigned short kTargetPort = 4000; // 0x0fa0
 
 // Resolves numeric addresses only: every target name goes to the proxy as a name.
-bool ResolveNumericOnly(const std::string& host, in_addr* out) { return inet_pton(AF_INET, host.c_str(), out) == 1; }
+bool ResolveNumericOnly(const std::string& host, in_addr* out)
+{
+    return inet_pton(AF_INET, host.c_str(), out) == 1;
+}
 
-class ProxyPeer : public ::testing::Test {
+class ProxyPeer : public ::testing::Test
+{
 protected:
     void SetUp() override { SetResolverHook(ResolveLoopbackOnly); }
     void TearDown() override { SetResolverHook({}); }
@@ -54,53 +58,133 @@ struct RequestCase {
     const char* name;
     int type;
     const char* host;
-    bool resolvable;  // false: the local resolver knows no name
+    bool resolvable; // false: the local resolver knows no name
     const char* user;
     const char* password;
     std::vector<std::string> peerOptions;
-    std::string expected;  // every byte the proxy read, in hex
+    std::string expected; // every byte the proxy read, in hex
 };
 
-std::string Hex(const std::string& text) { return ToHex(text); }
+std::string Hex(const std::string& text)
+{
+    return ToHex(text);
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(ProxyPeer, RequestsAreByteExact)
 {
     const std::string b84 = "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYTpiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJiYmJi";
     const std::string connectLocalhost = "CONNECT localhost:4000 HTTP/1.1\r\nHost: localhost:4000\r\n";
     const RequestCase cases[] = {
-        {"socks4 by address", PROXY_SOCKS4, "127.0.0.1", true, "", "", {"--proto", "socks4"},
+        {"socks4 by address", PROXY_SOCKS4, "127.0.0.1", true, "", "", {"--proto", "socks4"}, "04010fa07f00000100"},
+        {"socks4 ignores credentials",
+         PROXY_SOCKS4,
+         "localhost",
+         true,
+         "alice",
+         "secret",
+         {"--proto", "socks4"},
          "04010fa07f00000100"},
-        {"socks4 ignores credentials", PROXY_SOCKS4, "localhost", true, "alice", "secret", {"--proto", "socks4"},
+        {"socks4a resolved locally",
+         PROXY_SOCKS4A,
+         "localhost",
+         true,
+         "",
+         "",
+         {"--proto", "socks4"},
          "04010fa07f00000100"},
-        {"socks4a resolved locally", PROXY_SOCKS4A, "localhost", true, "", "", {"--proto", "socks4"},
-         "04010fa07f00000100"},
-        {"socks4a by name", PROXY_SOCKS4A, "game.example", false, "", "", {"--proto", "socks4"},
+        {"socks4a by name",
+         PROXY_SOCKS4A,
+         "game.example",
+         false,
+         "",
+         "",
+         {"--proto", "socks4"},
          "04010fa00000000100" + Hex("game.example") + "00"},
-        {"socks5 by address", PROXY_SOCKS5, "127.0.0.1", true, "", "", {"--proto", "socks5"},
-         "050100" "050100017f0000010fa0"},
-        {"socks5 by name", PROXY_SOCKS5, "game.example", false, "", "", {"--proto", "socks5"},
-         "050100" "050100030c" + Hex("game.example") + "0fa0"},
-        {"socks5 with credentials", PROXY_SOCKS5, "127.0.0.1", true, "alice", "secret",
+        {"socks5 by address",
+         PROXY_SOCKS5,
+         "127.0.0.1",
+         true,
+         "",
+         "",
+         {"--proto", "socks5"},
+         "050100"
+         "050100017f0000010fa0"},
+        {"socks5 by name",
+         PROXY_SOCKS5,
+         "game.example",
+         false,
+         "",
+         "",
+         {"--proto", "socks5"},
+         "050100"
+         "050100030c" +
+             Hex("game.example") + "0fa0"},
+        {"socks5 with credentials",
+         PROXY_SOCKS5,
+         "127.0.0.1",
+         true,
+         "alice",
+         "secret",
          {"--proto", "socks5", "--user", "alice", "--password", "secret"},
-         "05020200" "0105" + Hex("alice") + "06" + Hex("secret") + "050100017f0000010fa0"},
-        {"socks5 with an empty password", PROXY_SOCKS5, "127.0.0.1", true, "alice", "",
+         "05020200"
+         "0105" +
+             Hex("alice") + "06" + Hex("secret") + "050100017f0000010fa0"},
+        {"socks5 with an empty password",
+         PROXY_SOCKS5,
+         "127.0.0.1",
+         true,
+         "alice",
+         "",
          {"--proto", "socks5", "--user", "alice", "--password", ""},
-         "05020200" "0105" + Hex("alice") + "00" "050100017f0000010fa0"},
-        {"socks5 empty user means none", PROXY_SOCKS5, "127.0.0.1", true, "", "secret", {"--proto", "socks5"},
-         "050100" "050100017f0000010fa0"},
+         "05020200"
+         "0105" +
+             Hex("alice") +
+             "00"
+             "050100017f0000010fa0"},
+        {"socks5 empty user means none",
+         PROXY_SOCKS5,
+         "127.0.0.1",
+         true,
+         "",
+         "secret",
+         {"--proto", "socks5"},
+         "050100"
+         "050100017f0000010fa0"},
         {"http", PROXY_HTTP11, "localhost", true, "", "", {"--proto", "http"}, Hex(connectLocalhost + "\r\n")},
-        {"http by dotted address", PROXY_HTTP11, "127.0.0.1", true, "", "", {"--proto", "http"},
+        {"http by dotted address",
+         PROXY_HTTP11,
+         "127.0.0.1",
+         true,
+         "",
+         "",
+         {"--proto", "http"},
          Hex("CONNECT 127.0.0.1:4000 HTTP/1.1\r\nHost: 127.0.0.1:4000\r\n\r\n")},
-        {"http with credentials", PROXY_HTTP11, "localhost", true, "user", "pass", {"--proto", "http"},
+        {"http with credentials",
+         PROXY_HTTP11,
+         "localhost",
+         true,
+         "user",
+         "pass",
+         {"--proto", "http"},
          Hex(connectLocalhost + "Authorization: Basic dXNlcjpwYXNz\r\n" +
              "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n")},
-        {"http credentials of 31 + 31 characters", PROXY_HTTP11, "localhost", true,
-         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", {"--proto", "http"},
-         Hex(connectLocalhost + "Authorization: Basic " + b84 + "\r\nProxy-Authorization: Basic " + b84 +
-             "\r\n\r\n")},
-        {"http empty user means none", PROXY_HTTP11, "localhost", true, "", "pass", {"--proto", "http"},
+        {"http credentials of 31 + 31 characters",
+         PROXY_HTTP11,
+         "localhost",
+         true,
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+         {"--proto", "http"},
+         Hex(connectLocalhost + "Authorization: Basic " + b84 + "\r\nProxy-Authorization: Basic " + b84 + "\r\n\r\n")},
+        {"http empty user means none",
+         PROXY_HTTP11,
+         "localhost",
+         true,
+         "",
+         "pass",
+         {"--proto", "http"},
          Hex(connectLocalhost + "\r\n")},
     };
     for (const RequestCase& c : cases) {
@@ -112,8 +196,7 @@ TEST_F(ProxyPeer, RequestsAreByteExact)
         options.insert(options.end(), {"--after", kGameHex});
         ASSERT_TRUE(StartProxyPeer(peer, options, &port));
         CBlockingProxySocket s;
-        ASSERT_EQ(s.ConnectWithTimeout(c.host, kTargetPort, c.type, "127.0.0.1", port, c.user, c.password, 10, 1),
-                  1);
+        ASSERT_EQ(s.ConnectWithTimeout(c.host, kTargetPort, c.type, "127.0.0.1", port, c.user, c.password, 10, 1), 1);
         std::string captured;
         ASSERT_TRUE(peer.WaitForLine("CAPTURE ", &captured, 5000));
         EXPECT_EQ(captured, c.expected);
@@ -151,53 +234,94 @@ struct ReplyCase {
     const char* user;
     const char* password;
     std::vector<std::string> peerOptions;
-    int result;      // of ConnectWithTimeout
-    int proxyError;  // when it failed
+    int result;     // of ConnectWithTimeout
+    int proxyError; // when it failed
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProxyPeer, RepliesEndTheCallAsTheyShould)
 {
     const ReplyCase cases[] = {
-        {"socks4 granted in 3 + 5 bytes", PROXY_SOCKS4, "", "", {"--proto", "socks4", "--split", "--split-at", "3"},
-         1, 0},
+        {"socks4 granted in 3 + 5 bytes",
+         PROXY_SOCKS4,
+         "",
+         "",
+         {"--proto", "socks4", "--split", "--split-at", "3"},
+         1,
+         0},
         {"socks4 refused (91)", PROXY_SOCKS4, "", "", {"--proto", "socks4", "--status", "91"}, 0, 2},
-        {"socks5 method reply split", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--split", "--split-at", "1"}, 1,
-         0},
-        {"socks5 reply split after 3", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--split", "--split-at", "3"}, 1,
-         0},
+        {"socks5 method reply split", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--split", "--split-at", "1"}, 1, 0},
+        {"socks5 reply split after 3", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--split", "--split-at", "3"}, 1, 0},
         {"socks5 no acceptable method", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--method", "255"}, 0, 3},
         {"socks5 method reply of version 4", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--version", "4"}, 0, 3},
         {"socks5 GSSAPI chosen", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--method", "1"}, 0, 4},
         {"socks5 asks for a logon none is set", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--method", "2"}, 0, 6},
-        {"socks5 user and password refused", PROXY_SOCKS5, "alice", "wrong",
-         {"--proto", "socks5", "--user", "alice", "--password", "secret"}, 0, 5},
-        {"socks5 user and password accepted in pieces", PROXY_SOCKS5, "alice", "secret",
-         {"--proto", "socks5", "--user", "alice", "--password", "secret", "--split"}, 1, 0},
+        {"socks5 user and password refused",
+         PROXY_SOCKS5,
+         "alice",
+         "wrong",
+         {"--proto", "socks5", "--user", "alice", "--password", "secret"},
+         0,
+         5},
+        {"socks5 user and password accepted in pieces",
+         PROXY_SOCKS5,
+         "alice",
+         "secret",
+         {"--proto", "socks5", "--user", "alice", "--password", "secret", "--split"},
+         1,
+         0},
         {"socks5 connect refused", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--rep", "5"}, 0, 2},
         {"socks5 IPv4 reply", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "1"}, 1, 0},
-        {"socks5 name reply of 9", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "3", "--name-len", "9"}, 1,
+        {"socks5 name reply of 9", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "3", "--name-len", "9"}, 1, 0},
+        {"socks5 name reply of 0", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "3", "--name-len", "0"}, 1, 0},
+        {"socks5 name reply of 255",
+         PROXY_SOCKS5,
+         "",
+         "",
+         {"--proto", "socks5", "--atyp", "3", "--name-len", "255"},
+         1,
          0},
-        {"socks5 name reply of 0", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "3", "--name-len", "0"}, 1,
-         0},
-        {"socks5 name reply of 255", PROXY_SOCKS5, "", "",
-         {"--proto", "socks5", "--atyp", "3", "--name-len", "255"}, 1, 0},
         {"socks5 IPv6 reply", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "4"}, 1, 0},
         {"socks5 unknown address type", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "9"}, 0, 2},
-        {"http 200 with headers", PROXY_HTTP11, "", "",
-         {"--proto", "http", "--header", "Proxy-agent: test", "--header", "Via: x"}, 1, 0},
+        {"http 200 with headers",
+         PROXY_HTTP11,
+         "",
+         "",
+         {"--proto", "http", "--header", "Proxy-agent: test", "--header", "Via: x"},
+         1,
+         0},
         {"http/1.0 200", PROXY_HTTP11, "", "", {"--proto", "http", "--status-line", "HTTP/1.0 200 OK"}, 1, 0},
         {"http reply split", PROXY_HTTP11, "", "", {"--proto", "http", "--split", "--split-at", "7"}, 1, 0},
-        {"http 407", PROXY_HTTP11, "", "",
-         {"--proto", "http", "--status-line", "HTTP/1.1 407 Proxy Authentication Required"}, 0, 2},
-        {"http wrong credentials", PROXY_HTTP11, "user", "bad", {"--proto", "http", "--require-auth", "user:pass"}, 0,
+        {"http 407",
+         PROXY_HTTP11,
+         "",
+         "",
+         {"--proto", "http", "--status-line", "HTTP/1.1 407 Proxy Authentication Required"},
+         0,
          2},
-        {"http good credentials", PROXY_HTTP11, "user", "pass", {"--proto", "http", "--require-auth", "user:pass"},
-         1, 0},
+        {"http wrong credentials",
+         PROXY_HTTP11,
+         "user",
+         "bad",
+         {"--proto", "http", "--require-auth", "user:pass"},
+         0,
+         2},
+        {"http good credentials",
+         PROXY_HTTP11,
+         "user",
+         "pass",
+         {"--proto", "http", "--require-auth", "user:pass"},
+         1,
+         0},
         {"not http", PROXY_HTTP11, "", "", {"--proto", "http", "--status-line", "SSH-2.0 200"}, 0, 2},
-        {"http status line without a blank", PROXY_HTTP11, "", "", {"--proto", "http", "--status-line", "HTTP/1.1"},
-         0, 2},
+        {"http status line without a blank",
+         PROXY_HTTP11,
+         "",
+         "",
+         {"--proto", "http", "--status-line", "HTTP/1.1"},
+         0,
+         2},
         {"http headers without end", PROXY_HTTP11, "", "", {"--proto", "http", "--endless-headers"}, 0, 2},
         {"proxy hangs up at once", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--close-at-once"}, 0, 2},
     };
@@ -210,14 +334,13 @@ TEST_F(ProxyPeer, RepliesEndTheCallAsTheyShould)
         ASSERT_TRUE(StartProxyPeer(peer, options, &port));
         CBlockingProxySocket s;
         const std::uint64_t start = MonotonicMs();
-        ASSERT_EQ(s.ConnectWithTimeout("127.0.0.1", kTargetPort, c.type, "127.0.0.1", port, c.user, c.password, 10,
-                                       1),
+        ASSERT_EQ(s.ConnectWithTimeout("127.0.0.1", kTargetPort, c.type, "127.0.0.1", port, c.user, c.password, 10, 1),
                   c.result);
         if (c.result == 1) {
             CheckTunnel(s.Detach(), peer);
         } else {
             EXPECT_EQ(s.GetProxyError(), c.proxyError);
-            EXPECT_LT(MonotonicMs() - start, 5000u);  // at once, not at the end of the ten seconds
+            EXPECT_LT(MonotonicMs() - start, 5000u); // at once, not at the end of the ten seconds
             EXPECT_EQ(s.GetSocket(), CAsyncSocket::kInvalidSocket);
         }
     }
@@ -251,7 +374,8 @@ TEST_F(ProxyPeer, ProxyThatNeverFinishesEndsAtTheTimeOut)
 namespace {
 
 // Drives a listen through the proxy by hand and records what it is told.
-class Listening : public CProxySocket {
+class Listening : public CProxySocket
+{
 public:
     int listening = 0, accepted = 0, failed = 0;
     std::uint32_t address = 0;
@@ -267,7 +391,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProxyPeer, ListenThroughSocksTellsTheAddressThenTheConnection)
 {
@@ -276,15 +400,18 @@ TEST_F(ProxyPeer, ListenThroughSocksTellsTheAddressThenTheConnection)
         const char* proto;
         std::string expected;
     } cases[] = {
-        {PROXY_SOCKS4, "socks4", "04020000" "7f00000100"},
-        {PROXY_SOCKS5, "socks5", "050100" "050200017f0000010000"},
+        {PROXY_SOCKS4, "socks4",
+         "04020000"
+         "7f00000100"},
+        {PROXY_SOCKS5, "socks5",
+         "050100"
+         "050200017f0000010000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proto);
         Child peer;
         unsigned short port = 0;
-        ASSERT_TRUE(StartProxyPeer(peer, {"--proto", c.proto, "--reply-addr", "0.0.0.0", "--after", kGameHex},
-                                   &port));
+        ASSERT_TRUE(StartProxyPeer(peer, {"--proto", c.proto, "--reply-addr", "0.0.0.0", "--after", kGameHex}, &port));
         Listening s;
         ASSERT_TRUE(s.Create());
         s.SetProxy(c.type, "127.0.0.1", port);
@@ -296,7 +423,7 @@ TEST_F(ProxyPeer, ListenThroughSocksTellsTheAddressThenTheConnection)
             s.PollOnce(20);
         ASSERT_EQ(s.accepted, 1);
         EXPECT_EQ(s.listening, 1);
-        EXPECT_EQ(s.address, htonl(INADDR_LOOPBACK));  // 0.0.0.0 in the reply: the proxy's own address
+        EXPECT_EQ(s.address, htonl(INADDR_LOOPBACK)); // 0.0.0.0 in the reply: the proxy's own address
         EXPECT_EQ(s.port, htons(4242));
         std::string captured;
         ASSERT_TRUE(peer.WaitForLine("CAPTURE ", &captured, 5000));

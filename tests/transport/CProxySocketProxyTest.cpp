@@ -32,7 +32,10 @@ using proxytest::WaitForListener;
 
 namespace {
 
-bool ResolveNumericOnly(const std::string& host, in_addr* out) { return inet_pton(AF_INET, host.c_str(), out) == 1; }
+bool ResolveNumericOnly(const std::string& host, in_addr* out)
+{
+    return inet_pton(AF_INET, host.c_str(), out) == 1;
+}
 
 std::string ReadTemplate(const std::string& name)
 {
@@ -54,7 +57,8 @@ std::string Fill(std::string text, const std::vector<std::pair<std::string, std:
 }
 
 // The loopback target: accepts connections for a bounded time; each gets "GAME", and "ping" is answered "pong".
-class Target {
+class Target
+{
 public:
     Target()
     {
@@ -116,7 +120,8 @@ void CheckThrough(int fd)
     close(fd);
 }
 
-class RealProxy : public ::testing::Test {
+class RealProxy : public ::testing::Test
+{
 protected:
     void SetUp() override { SetResolverHook(ResolveLoopbackOnly); }
     void TearDown() override { SetResolverHook({}); }
@@ -155,20 +160,117 @@ protected:
         }
     }
 
+    // dante on a free port with the given socksmethod line.
+    void StartDante(Child& dante, const std::string& method, unsigned short* port)
+    {
+        *port = FreeLoopbackPort();
+        ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
+                                                    {{"PORT", std::to_string(*port)}, {"SOCKSMETHOD", method}})));
+        ASSERT_NO_FATAL_FAILURE(StartDaemon(dante, "dante-server",
+                                            {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, *port,
+                                            m_dir.File("danted.log")));
+    }
+
+    // microsocks with the user "alice" and the password "secret".
+    void StartMicrosocks(Child& microsocks, unsigned short* port)
+    {
+        *port = FreeLoopbackPort();
+        ASSERT_NO_FATAL_FAILURE(StartDaemon(
+            microsocks, "microsocks",
+            {"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(*port), "-u", "alice", "-P", "secret"},
+            *port, m_dir.File("microsocks.log")));
+    }
+
+    // sshd from its own configuration and keys, and ssh -D logged on to it as the current user with a key.
+    void StartSshSocks(Child& sshd, Child& ssh, unsigned short* socksPort)
+    {
+        for (const char* program : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen"})
+            ASSERT_TRUE(HaveProgram(program)) << program << " is missing: install openssh-server and openssh-client";
+        for (const char* key : {"hostkey", "userkey"}) {
+            Child keygen;
+            ASSERT_TRUE(keygen.Start({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", m_dir.File(key)},
+                                     m_dir.File("keygen.log"), false));
+            for (int i = 0; i < 500 && keygen.Running(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_FALSE(keygen.Running());
+        }
+        ASSERT_TRUE(m_dir.Write("authorized_keys", ReadLog(m_dir.File("userkey.pub")), 0600));
+        const unsigned short sshPort = FreeLoopbackPort();
+        ASSERT_TRUE(m_dir.Write("sshd_config", Fill(ReadTemplate("sshd_config.in"),
+                                                    {{"PORT", std::to_string(sshPort)}, {"DIR", m_dir.Path()}})));
+        mkdir("/run/sshd", 0755); // sshd's privilege-separation folder
+        ASSERT_NO_FATAL_FAILURE(StartDaemon(sshd, "openssh-server",
+                                            {"/usr/sbin/sshd", "-D", "-e", "-f", m_dir.File("sshd_config")}, sshPort,
+                                            m_dir.File("sshd.log")));
+        const passwd* me = getpwuid(getuid());
+        ASSERT_NE(me, nullptr);
+        *socksPort = FreeLoopbackPort();
+        ASSERT_NO_FATAL_FAILURE(
+            StartDaemon(ssh, "openssh-client",
+                        {"/usr/bin/ssh", "-N", "-D", "127.0.0.1:" + std::to_string(*socksPort), "-p",
+                         std::to_string(sshPort), "-i", m_dir.File("userkey"), "-F", "/dev/null", "-o",
+                         "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", "-o",
+                         "ExitOnForwardFailure=yes", std::string(me->pw_name) + "@127.0.0.1"},
+                        *socksPort, m_dir.File("ssh.log")));
+    }
+
+    // tinyproxy, with "BasicAuth user pass" when `auth`.
+    void StartTinyproxy(Child& tinyproxy, bool auth, unsigned short* port)
+    {
+        ASSERT_TRUE(HaveProgram("/usr/bin/tinyproxy")) << "/usr/bin/tinyproxy is missing: install tinyproxy";
+        chmod(m_dir.Path().c_str(), 0777); // tinyproxy drops to nobody and writes its log here
+        *port = FreeLoopbackPort();
+        const std::string name = auth ? "tinyproxy-auth.conf" : "tinyproxy.conf";
+        ASSERT_TRUE(
+            m_dir.Write(name, Fill(ReadTemplate("tinyproxy.conf.in"), {{"PORT", std::to_string(*port)},
+                                                                       {"DIR", m_dir.Path()},
+                                                                       {"AUTH", auth ? "BasicAuth user pass" : ""}})));
+        ASSERT_NO_FATAL_FAILURE(StartDaemon(tinyproxy, "tinyproxy",
+                                            {"/usr/bin/tinyproxy", "-d", "-c", m_dir.File(name)}, *port,
+                                            m_dir.File("tinyproxy.err")));
+    }
+
+    // squid from its own configuration, with basic_ncsa_auth and the user "user", password "pass", when `auth`.
+    void StartSquid(Child& squid, bool auth, unsigned short* port)
+    {
+        ASSERT_TRUE(HaveProgram("/usr/sbin/squid")) << "/usr/sbin/squid is missing: install squid";
+        ASSERT_TRUE(HaveProgram("/usr/lib/squid/basic_ncsa_auth")) << "basic_ncsa_auth is missing: install squid";
+        const passwd* proxyUser = getpwnam("proxy");
+        ASSERT_NE(proxyUser, nullptr) << "no user proxy: install squid";
+        // squid works as user proxy and must read and write its folder.
+        chmod(m_dir.Path().c_str(), 0755);
+        ASSERT_EQ(chown(m_dir.Path().c_str(), proxyUser->pw_uid, proxyUser->pw_gid), 0);
+        if (auth) {
+            // The password file in the Apache MD5 form that basic_ncsa_auth reads.
+            Child openssl;
+            ASSERT_TRUE(openssl.Start({"/usr/bin/openssl", "passwd", "-apr1", "pass"}));
+            std::string hash;
+            ASSERT_TRUE(openssl.ReadLine(&hash, 10000));
+            ASSERT_TRUE(m_dir.Write("passwd", "user:" + hash + "\n"));
+        }
+        *port = FreeLoopbackPort();
+        const std::string name = auth ? "squid-auth.conf" : "squid.conf";
+        const std::string authLines = "auth_param basic program /usr/lib/squid/basic_ncsa_auth " +
+                                      m_dir.File("passwd") + "\nacl authed proxy_auth REQUIRED";
+        ASSERT_TRUE(m_dir.Write(name, Fill(ReadTemplate("squid.conf.in"), {{"PORT", std::to_string(*port)},
+                                                                           {"DIR", m_dir.Path()},
+                                                                           {"AUTH", auth ? authLines : ""},
+                                                                           {"AUTHED", auth ? "authed" : ""}})));
+        ASSERT_NO_FATAL_FAILURE(StartDaemon(squid, "squid", {"/usr/sbin/squid", "-N", "-f", m_dir.File(name)}, *port,
+                                            m_dir.File(auth ? "squid-auth.err" : "squid.err")));
+    }
+
     Target m_target;
     TempDir m_dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RealProxy, DanteSocks4AndSocks5)
 {
-    const unsigned short port = FreeLoopbackPort();
-    ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
-                                                {{"PORT", std::to_string(port)}, {"SOCKSMETHOD", "none"}})));
     Child dante;
-    StartDaemon(dante, "dante-server", {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, port,
-                m_dir.File("danted.log"));
+    unsigned short port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartDante(dante, "none", &port));
     {
         SCOPED_TRACE("socks4 by address");
         ExpectConnect("127.0.0.1", PROXY_SOCKS4, port, "", "", true);
@@ -191,23 +293,18 @@ TEST_F(RealProxy, DanteSocks4AndSocks5)
 TEST_F(RealProxy, DanteOfferingBothMethodsTakesAnEmptyUserAsNone)
 {
     // This dante picks user name and password whenever it is offered, and refuses an empty name.
-    const unsigned short port = FreeLoopbackPort();
-    ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
-                                                {{"PORT", std::to_string(port)}, {"SOCKSMETHOD", "username none"}})));
     Child dante;
-    StartDaemon(dante, "dante-server", {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, port,
-                m_dir.File("danted.log"));
+    unsigned short port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartDante(dante, "username none", &port));
     ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "", "", true);
     ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "", "secret", true);
 }
 
 TEST_F(RealProxy, MicrosocksUserAndPassword)
 {
-    const unsigned short port = FreeLoopbackPort();
     Child microsocks;
-    StartDaemon(microsocks, "microsocks",
-                {"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "alice", "-P", "secret"},
-                port, m_dir.File("microsocks.log"));
+    unsigned short port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartMicrosocks(microsocks, &port));
     {
         SCOPED_TRACE("good");
         ExpectConnect("127.0.0.1", PROXY_SOCKS5, port, "alice", "secret", true);
@@ -229,68 +326,31 @@ TEST_F(RealProxy, MicrosocksUserAndPassword)
 
 TEST_F(RealProxy, SshDynamicForwardSocks4aByName)
 {
-    for (const char* program : {"/usr/sbin/sshd", "/usr/bin/ssh", "/usr/bin/ssh-keygen"})
-        ASSERT_TRUE(HaveProgram(program)) << program << " is missing: install openssh-server and openssh-client";
-    const std::string dir = m_dir.Path();
-    for (const char* key : {"hostkey", "userkey"}) {
-        Child keygen;
-        ASSERT_TRUE(keygen.Start({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", m_dir.File(key)},
-                                 m_dir.File("keygen.log"), false));
-        for (int i = 0; i < 500 && keygen.Running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(keygen.Running());
-    }
-    std::ifstream publicKey(m_dir.File("userkey.pub"));
-    std::stringstream keyText;
-    keyText << publicKey.rdbuf();
-    ASSERT_TRUE(m_dir.Write("authorized_keys", keyText.str(), 0600));
-    const unsigned short sshPort = FreeLoopbackPort();
-    ASSERT_TRUE(m_dir.Write("sshd_config", Fill(ReadTemplate("sshd_config.in"),
-                                                {{"PORT", std::to_string(sshPort)}, {"DIR", dir}})));
-    mkdir("/run/sshd", 0755);  // sshd's privilege-separation folder
-    Child sshd;
-    StartDaemon(sshd, "openssh-server", {"/usr/sbin/sshd", "-D", "-e", "-f", m_dir.File("sshd_config")}, sshPort,
-                m_dir.File("sshd.log"));
-    const passwd* me = getpwuid(getuid());
-    ASSERT_NE(me, nullptr);
-    const unsigned short socksPort = FreeLoopbackPort();
-    Child ssh;
-    StartDaemon(ssh, "openssh-client",
-                {"/usr/bin/ssh", "-N", "-D", "127.0.0.1:" + std::to_string(socksPort), "-p", std::to_string(sshPort),
-                 "-i", m_dir.File("userkey"), "-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o",
-                 "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", "-o", "ExitOnForwardFailure=yes",
-                 std::string(me->pw_name) + "@127.0.0.1"},
-                socksPort, m_dir.File("ssh.log"));
+    Child sshd, ssh;
+    unsigned short port = 0;
+    ASSERT_NO_FATAL_FAILURE(StartSshSocks(sshd, ssh, &port));
     SetResolverHook(ResolveNumericOnly);
     {
         SCOPED_TRACE("socks4a by name");
-        ExpectConnect("localhost", PROXY_SOCKS4A, socksPort, "", "", true);
+        ExpectConnect("localhost", PROXY_SOCKS4A, port, "", "", true);
     }
     {
         SCOPED_TRACE("socks4a by address");
-        ExpectConnect("127.0.0.1", PROXY_SOCKS4A, socksPort, "", "", true);
+        ExpectConnect("127.0.0.1", PROXY_SOCKS4A, port, "", "", true);
     }
     {
         SCOPED_TRACE("socks4 cannot go by name");
-        ExpectConnect("localhost", PROXY_SOCKS4, socksPort, "", "", false, PROXYERROR_CANTRESOLVEHOST);
+        ExpectConnect("localhost", PROXY_SOCKS4, port, "", "", false, PROXYERROR_CANTRESOLVEHOST);
     }
 }
 
 TEST_F(RealProxy, TinyproxyConnectWithAndWithoutBasicCredentials)
 {
-    ASSERT_TRUE(HaveProgram("/usr/bin/tinyproxy")) << "/usr/bin/tinyproxy is missing: install tinyproxy";
-    chmod(m_dir.Path().c_str(), 0777);  // tinyproxy drops to nobody and writes its log here
     for (bool auth : {false, true}) {
         SCOPED_TRACE(auth ? "with BasicAuth" : "open");
-        const unsigned short port = FreeLoopbackPort();
-        const std::string name = auth ? "tinyproxy-auth.conf" : "tinyproxy.conf";
-        ASSERT_TRUE(m_dir.Write(name, Fill(ReadTemplate("tinyproxy.conf.in"),
-                                           {{"PORT", std::to_string(port)},
-                                            {"DIR", m_dir.Path()},
-                                            {"AUTH", auth ? "BasicAuth user pass" : ""}})));
         Child tinyproxy;
-        StartDaemon(tinyproxy, "tinyproxy", {"/usr/bin/tinyproxy", "-d", "-c", m_dir.File(name)}, port,
-                    m_dir.File("tinyproxy.err"));
+        unsigned short port = 0;
+        ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, auth, &port));
         ExpectConnect("localhost", PROXY_HTTP11, port, "", "", !auth, PROXYERROR_REQUESTFAILED);
         ExpectConnect("127.0.0.1", PROXY_HTTP11, port, "user", "pass", true);
         if (auth)
@@ -300,31 +360,11 @@ TEST_F(RealProxy, TinyproxyConnectWithAndWithoutBasicCredentials)
 
 TEST_F(RealProxy, SquidConnectWithAndWithoutBasicCredentials)
 {
-    ASSERT_TRUE(HaveProgram("/usr/sbin/squid")) << "/usr/sbin/squid is missing: install squid";
-    ASSERT_TRUE(HaveProgram("/usr/lib/squid/basic_ncsa_auth")) << "basic_ncsa_auth is missing: install squid";
-    const passwd* proxyUser = getpwnam("proxy");
-    ASSERT_NE(proxyUser, nullptr) << "no user proxy: install squid";
-    // squid works as user proxy and must read and write its folder.
-    chmod(m_dir.Path().c_str(), 0755);
-    ASSERT_EQ(chown(m_dir.Path().c_str(), proxyUser->pw_uid, proxyUser->pw_gid), 0);
-    // The password file in the Apache MD5 form that basic_ncsa_auth reads.
-    Child openssl;
-    ASSERT_TRUE(openssl.Start({"/usr/bin/openssl", "passwd", "-apr1", "pass"}));
-    std::string hash;
-    ASSERT_TRUE(openssl.ReadLine(&hash, 10000));
-    ASSERT_TRUE(m_dir.Write("passwd", "user:" + hash + "\n"));
     for (bool auth : {false, true}) {
         SCOPED_TRACE(auth ? "with basic_ncsa_auth" : "open");
-        const unsigned short port = FreeLoopbackPort();
-        const std::string name = auth ? "squid-auth.conf" : "squid.conf";
-        const std::string authLines = "auth_param basic program /usr/lib/squid/basic_ncsa_auth " +
-                                      m_dir.File("passwd") + "\nacl authed proxy_auth REQUIRED";
-        ASSERT_TRUE(m_dir.Write(name, Fill(ReadTemplate("squid.conf.in"), {{"PORT", std::to_string(port)},
-                                                                           {"DIR", m_dir.Path()},
-                                                                           {"AUTH", auth ? authLines : ""},
-                                                                           {"AUTHED", auth ? "authed" : ""}})));
         Child squid;
-        StartDaemon(squid, "squid", {"/usr/sbin/squid", "-N", "-f", m_dir.File(name)}, port, m_dir.File("squid.err"));
+        unsigned short port = 0;
+        ASSERT_NO_FATAL_FAILURE(StartSquid(squid, auth, &port));
         ExpectConnect("localhost", PROXY_HTTP11, port, "", "", !auth, PROXYERROR_REQUESTFAILED);
         ExpectConnect("127.0.0.1", PROXY_HTTP11, port, "user", "pass", true);
         if (auth)
@@ -335,7 +375,8 @@ TEST_F(RealProxy, SquidConnectWithAndWithoutBasicCredentials)
 namespace {
 
 // A listen through the proxy, driven by hand.
-class Listening : public CProxySocket {
+class Listening : public CProxySocket
+{
 public:
     int listening = 0, accepted = 0, failed = 0;
     std::uint32_t address = 0;
@@ -351,16 +392,13 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RealProxy, DanteBindAcceptsOneConnection)
 {
-    const unsigned short proxyPort = FreeLoopbackPort();
-    ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
-                                                {{"PORT", std::to_string(proxyPort)}, {"SOCKSMETHOD", "none"}})));
     Child dante;
-    StartDaemon(dante, "dante-server", {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, proxyPort,
-                m_dir.File("danted.log"));
+    unsigned short proxyPort = 0;
+    ASSERT_NO_FATAL_FAILURE(StartDante(dante, "none", &proxyPort));
     for (int type : {PROXY_SOCKS4, PROXY_SOCKS5}) {
         SCOPED_TRACE(type);
         Listening s;

@@ -58,15 +58,19 @@ std::string DrainUntilClosed(int fd, int timeoutMs)
 }
 
 // Tests resolve only numeric addresses and "localhost".
-class ProxySocketUnit : public ::testing::Test {
+class ProxySocketUnit : public ::testing::Test
+{
 protected:
     void SetUp() override { SetResolverHook(ResolveLoopbackOnly); }
     void TearDown() override { SetResolverHook({}); }
 };
 
-std::uint64_t ElapsedSince(std::uint64_t start) { return MonotonicMs() - start; }
+std::uint64_t ElapsedSince(std::uint64_t start)
+{
+    return MonotonicMs() - start;
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(ProxySocketUnit, RefusedProxyPortFailsAtOnceForEveryType)
 {
@@ -77,14 +81,14 @@ TEST_F(ProxySocketUnit, RefusedProxyPortFailsAtOnceForEveryType)
         const std::uint64_t start = MonotonicMs();
         const unsigned short port = type == PROXY_NONE ? refused : 80;
         EXPECT_EQ(s.ConnectWithTimeout("127.0.0.1", port, type, "127.0.0.1", refused, "", "", 10, 1), 0);
-        EXPECT_LT(ElapsedSince(start), 5000u);  // not at the end of the ten seconds
+        EXPECT_LT(ElapsedSince(start), 5000u); // not at the end of the ten seconds
         EXPECT_EQ(s.GetSocket(), CAsyncSocket::kInvalidSocket);
     }
 }
 
 TEST_F(ProxySocketUnit, Socks4NeedsALocallyResolvedTarget)
 {
-    Listener proxy;  // never asked: the call ends before connecting
+    Listener proxy; // never asked: the call ends before connecting
     CBlockingProxySocket s;
     const std::uint64_t start = MonotonicMs();
     EXPECT_EQ(s.ConnectWithTimeout("game.invalid", 5000, PROXY_SOCKS4, "127.0.0.1", proxy.port, "", "", 10, 1), 0);
@@ -168,15 +172,14 @@ TEST_F(ProxySocketUnit, SilentProxyBlocksSendAndEndsAtTheDeadline)
 struct Socks5Case {
     const char* name;
     std::size_t userLength, passwordLength, hostLength;
-    bool goesOut;  // the length fits and the message is sent
+    bool goesOut; // the length fits and the message is sent
 };
 
 TEST_F(ProxySocketUnit, OneByteLengthsOver255FailInsteadOfWrapping)
 {
     const Socks5Case cases[] = {
-        {"user 255", 255, 3, 0, true},      {"user 256", 256, 3, 0, false},
-        {"password 255", 4, 255, 0, true},  {"password 256", 4, 256, 0, false},
-        {"empty password", 4, 0, 0, true},  {"host 255", 0, 0, 255, true},
+        {"user 255", 255, 3, 0, true},      {"user 256", 256, 3, 0, false},    {"password 255", 4, 255, 0, true},
+        {"password 256", 4, 256, 0, false}, {"empty password", 4, 0, 0, true}, {"host 255", 0, 0, 255, true},
         {"host 256", 0, 0, 256, false},
     };
     for (const Socks5Case& c : cases) {
@@ -216,7 +219,7 @@ TEST_F(ProxySocketUnit, OneByteLengthsOver255FailInsteadOfWrapping)
         } else {
             EXPECT_LT(ElapsedSince(start), 2000u);
             EXPECT_EQ(s.GetProxyError(), PROXYERROR_REQUESTFAILED);
-            EXPECT_EQ(rest, "");  // nothing with a wrapped length went out
+            EXPECT_EQ(rest, ""); // nothing with a wrapped length went out
         }
     }
 }

@@ -11,13 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <thread>
 
 extern char** environ;
@@ -44,7 +44,7 @@ bool WaitFd(int fd, short events, int timeoutMs)
     return r > 0;
 }
 
-}  // namespace
+} // namespace
 
 bool Child::Start(const std::vector<std::string>& argv, const std::string& stderrPath, bool pipeStdout)
 {
@@ -149,7 +149,7 @@ void Child::Stop()
             kill(-m_pid, SIGKILL);
             waitpid(m_pid, &status, 0);
         }
-        kill(-m_pid, SIGKILL);  // helpers of the daemon left in its group
+        kill(-m_pid, SIGKILL); // helpers of the daemon left in its group
         m_pid = -1;
     }
     if (m_out >= 0) {
@@ -291,4 +291,4 @@ std::string FromHex(const std::string& hex)
     return bytes;
 }
 
-}  // namespace proxytest
+} // namespace proxytest

@@ -11,7 +11,8 @@ namespace proxytest {
 
 // A child process whose stdout can be read line by line; stopped (SIGTERM, then SIGKILL) and reaped by Stop or
 // the destructor. Its stderr goes to `stderrPath` when given, else to /dev/null.
-class Child {
+class Child
+{
 public:
     Child() = default;
     Child(const Child&) = delete;
@@ -34,7 +35,8 @@ private:
 };
 
 // A fresh folder under /tmp, removed with everything in it by the destructor.
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();
@@ -65,4 +67,4 @@ bool StartProxyPeer(Child& child, const std::vector<std::string>& options, unsig
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);
 
-}  // namespace proxytest
+} // namespace proxytest
