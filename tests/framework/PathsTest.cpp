@@ -44,7 +44,7 @@ TEST_F(Paths, PlatformFilesInTheFolderOfThePlatformProgram)
 {
     EXPECT_EQ(GetPlatformIniPath(), m_system.Path() + "/wmrh.ini");
     // No platform program: no platform paths at all, rather than paths in the current folder.
-    for (const std::string path : {GetPlatformDir(), GetLobbyIniPath(), GetUserDataPath(5), GetPortraitDir(),
+    for (const std::string& path : {GetPlatformDir(), GetLobbyIniPath(), GetUserDataPath(5), GetPortraitDir(),
                                    GetAdvertDomainFile()})
         EXPECT_EQ(path, "");
     WritePrivateProfileString("SYSTEM", "ExePath", "lobby-without-folder", GetPlatformIniPath());
