@@ -7,10 +7,12 @@
 #include "platform/Clock.h"
 #include "platform/Resolver.h"
 #include "transport/CBlockingProxySocket.h"
+#include "transport/CNetSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -430,5 +432,100 @@ TEST_F(RealProxy, DanteBindAcceptsOneConnection)
         EXPECT_EQ(got, "GAME");
         close(peer);
         close(fd);
+    }
+}
+
+namespace {
+
+bool IsOpen(int fd)
+{
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+// The development key of the codec, which the test game server uses by default.
+const std::uint8_t kTestKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const char kGreeting[] = "Hello! Play Gateway.";
+
+} // namespace
+
+TEST_F(RealProxy, GameServerThroughEveryProxyType)
+{
+    Child server;
+    ASSERT_TRUE(
+        server.Start({QNBE_PYTHON, std::string(QNBE_SOURCE_DIR) + "/tests/peer/gameserver.py", "--lifetime", "200"},
+                     m_dir.File("gameserver.err"), true, true));
+    std::string portText;
+    ASSERT_TRUE(server.WaitForLine("PORT ", &portText, 10000));
+    const unsigned short gamePort = static_cast<unsigned short>(std::stoi(portText));
+
+    Child dante, sshd, ssh, microsocks, tinyproxy, squid;
+    unsigned short dantePort = 0, sshPort = 0, microsocksPort = 0, tinyproxyPort = 0, squidPort = 0;
+    ASSERT_NO_FATAL_FAILURE(StartDante(dante, "none", &dantePort));
+    ASSERT_NO_FATAL_FAILURE(StartSshSocks(sshd, ssh, &sshPort));
+    ASSERT_NO_FATAL_FAILURE(StartMicrosocks(microsocks, &microsocksPort));
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, true, &tinyproxyPort));
+    ASSERT_NO_FATAL_FAILURE(StartSquid(squid, true, &squidPort));
+    SetResolverHook(ResolveNumericOnly); // "localhost" goes to the proxy by name
+
+    const struct {
+        const char* name;
+        int type;
+        const char* host;
+        unsigned short proxyPort;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"direct", PROXY_NONE, "127.0.0.1", 0, "", ""},
+        {"socks4 through dante", PROXY_SOCKS4, "127.0.0.1", dantePort, "", ""},
+        {"socks4a by name through ssh -D", PROXY_SOCKS4A, "localhost", sshPort, "", ""},
+        {"socks5 by name through dante", PROXY_SOCKS5, "localhost", dantePort, "", ""},
+        {"socks5 with credentials through microsocks", PROXY_SOCKS5, "127.0.0.1", microsocksPort, "alice", "secret"},
+        {"http with credentials through tinyproxy", PROXY_HTTP11, "localhost", tinyproxyPort, "user", "pass"},
+        {"http with credentials through squid", PROXY_HTTP11, "127.0.0.1", squidPort, "user", "pass"},
+    };
+    int connection = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto proxy = std::make_unique<CBlockingProxySocket>();
+        ASSERT_EQ(
+            proxy->ConnectWithTimeout(c.host, gamePort, c.type, "127.0.0.1", c.proxyPort, c.user, c.password, 10, 1),
+            1);
+        const int fd = proxy->Detach();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(proxy->GetSocket(), CAsyncSocket::kInvalidSocket);
+
+        CNetSocket net(kTestKey, 128, CODEC_AES, 0, 1, 4000);
+        ASSERT_EQ(net.Attach(fd, {}, 0, 0, kGreeting, sizeof kGreeting, 10000, nullptr, 0, 5), 1);
+        ++connection;
+        std::string event;
+        ASSERT_TRUE(
+            server.WaitForLine("{\"conn\":" + std::to_string(connection) + ",\"event\":\"greeting\"", &event, 10000));
+        EXPECT_NE(event.find("\"ok\":true"), std::string::npos) << event;
+
+        // One awaited request, answered by the server's default reply (code 10).
+        MsgContext context;
+        context.responseWanted = 1;
+        NetMessage request, response;
+        request.SetCode(1001);
+        const char body[] = "through the proxy";
+        request.SetData(body, sizeof body);
+        int timedOut = 0;
+        ASSERT_NE(net.SendRequest(&context, &request, &response, &timedOut, 5000, 0, 0, 1, nullptr, 0), 0);
+        EXPECT_EQ(timedOut, 0);
+        EXPECT_EQ(response.Code(), 10u);
+        FreeMessageData(&response);
+
+        // The connection's Close closes the descriptor; the proxy object, which gave it up, must not close it
+        // again: a descriptor opened meanwhile (it takes the freed number) survives the proxy object.
+        net.Close();
+        EXPECT_FALSE(IsOpen(fd));
+        int probe[2] = {-1, -1};
+        ASSERT_EQ(pipe(probe), 0);
+        proxy->Close();
+        proxy.reset();
+        EXPECT_TRUE(IsOpen(probe[0]));
+        EXPECT_TRUE(IsOpen(probe[1]));
+        close(probe[0]);
+        close(probe[1]);
     }
 }

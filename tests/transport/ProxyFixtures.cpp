@@ -46,16 +46,27 @@ bool WaitFd(int fd, short events, int timeoutMs)
 
 } // namespace
 
-bool Child::Start(const std::vector<std::string>& argv, const std::string& stderrPath, bool pipeStdout)
+bool Child::Start(const std::vector<std::string>& argv, const std::string& stderrPath, bool pipeStdout, bool pipeStdin)
 {
     if (argv.empty() || m_pid > 0)
         return false;
     int pipeFds[2] = {-1, -1};
+    int inFds[2] = {-1, -1};
     if (pipeStdout && pipe2(pipeFds, O_CLOEXEC) != 0)
         return false;
+    if (pipeStdin && pipe2(inFds, O_CLOEXEC) != 0) {
+        if (pipeStdout) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+        }
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (pipeStdin)
+        posix_spawn_file_actions_adddup2(&actions, inFds[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (pipeStdout)
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     else
@@ -77,13 +88,18 @@ bool Child::Start(const std::vector<std::string>& argv, const std::string& stder
     posix_spawnattr_destroy(&attributes);
     if (pipeStdout)
         close(pipeFds[1]);
+    if (pipeStdin)
+        close(inFds[0]);
     if (rc != 0) {
         if (pipeStdout)
             close(pipeFds[0]);
+        if (pipeStdin)
+            close(inFds[1]);
         return false;
     }
     m_pid = pid;
     m_out = pipeStdout ? pipeFds[0] : -1;
+    m_in = pipeStdin ? inFds[1] : -1;
     m_buffered.clear();
     return true;
 }
@@ -135,6 +151,10 @@ bool Child::Running()
 
 void Child::Stop()
 {
+    if (m_in >= 0) {
+        close(m_in); // a peer that reads its input ends by itself now
+        m_in = -1;
+    }
     if (m_pid > 0) {
         // Only the process group this child leads: the processes this test started.
         kill(-m_pid, SIGTERM);

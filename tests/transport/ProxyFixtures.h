@@ -10,7 +10,8 @@
 namespace proxytest {
 
 // A child process whose stdout can be read line by line; stopped (SIGTERM, then SIGKILL) and reaped by Stop or
-// the destructor. Its stderr goes to `stderrPath` when given, else to /dev/null.
+// the destructor. Its stderr goes to `stderrPath` when given, else to /dev/null; its stdin is /dev/null, or a pipe
+// kept open until Stop when `pipeStdin` (for peers that end when their input closes).
 class Child
 {
 public:
@@ -19,7 +20,8 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child() { Stop(); }
 
-    bool Start(const std::vector<std::string>& argv, const std::string& stderrPath = "", bool pipeStdout = true);
+    bool Start(const std::vector<std::string>& argv, const std::string& stderrPath = "", bool pipeStdout = true,
+               bool pipeStdin = false);
     // The next line of its stdout within timeoutMs, without the newline; false at the time-out or its end.
     bool ReadLine(std::string* line, int timeoutMs);
     // Reads lines until one starts with `prefix`; gives the rest after the prefix.
@@ -31,6 +33,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_out = -1;
+    int m_in = -1;
     std::string m_buffered;
 };
 
