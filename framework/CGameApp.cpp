@@ -36,7 +36,10 @@ std::size_t ListBodyLength(std::size_t head, std::int32_t count)
     return head + static_cast<std::size_t>(count) * sizeof(PlayerInfo);
 }
 
-int SeatsOf(std::int32_t count) { return static_cast<int>(std::min<std::int32_t>(count, CGameApp::kSeats)); }
+int SeatsOf(std::int32_t count)
+{
+    return static_cast<int>(std::min<std::int32_t>(count, CGameApp::kSeats));
+}
 
 PlayerInfo EntryAt(const unsigned char* p, std::size_t offset)
 {
@@ -45,7 +48,10 @@ PlayerInfo EntryAt(const unsigned char* p, std::size_t offset)
     return info;
 }
 
-bool ValidChair(int chair) { return chair >= 0 && chair < CGameApp::kSeats; }
+bool ValidChair(int chair)
+{
+    return chair >= 0 && chair < CGameApp::kSeats;
+}
 
 std::int32_t SaturatedAdd(std::int32_t a, std::int32_t b)
 {
@@ -53,8 +59,7 @@ std::int32_t SaturatedAdd(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
-template <typename... Args>
-std::string Format(const std::string& format, Args... args)
+template <typename... Args> std::string Format(const std::string& format, Args... args)
 {
     const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
     if (n <= 0)
@@ -65,9 +70,12 @@ std::string Format(const std::string& format, Args... args)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-CGameApp* GetGameApp() { return g_app.load(); }
+CGameApp* GetGameApp()
+{
+    return g_app.load();
+}
 
 CGameApp::CGameApp(std::string gameCode, int defaultPort, int versionMajor, int versionMinor)
     : m_ownMajor(versionMajor), m_ownMinor(versionMinor), m_defaultPort(defaultPort), m_gameCode(std::move(gameCode))
@@ -92,7 +100,10 @@ void CGameApp::AttachDisplay(int screenHeight, std::unique_ptr<PortraitLists> po
     m_portraitIndex.clear();
 }
 
-PlayerSlot* CGameApp::GetSeat(int chair) { return ValidChair(chair) ? &m_seats[static_cast<std::size_t>(chair)] : nullptr; }
+PlayerSlot* CGameApp::GetSeat(int chair)
+{
+    return ValidChair(chair) ? &m_seats[static_cast<std::size_t>(chair)] : nullptr;
+}
 
 PlayerSlot* CGameApp::GetWatcher(int index)
 {
@@ -102,7 +113,7 @@ PlayerSlot* CGameApp::GetWatcher(int index)
 const PlayerSlot* CGameApp::FindPlayer(int userId) const
 {
     if (userId == 0)
-        return nullptr;  // user id 0 marks an empty slot, never a player
+        return nullptr; // user id 0 marks an empty slot, never a player
     for (const PlayerSlot& s : m_seats)
         if (s.userId == userId)
             return &s;
@@ -160,7 +171,7 @@ std::string DisplayName(const PlayerSlot& s)
     const std::string nick = FieldText(s.nickName, sizeof s.nickName);
     return nick.empty() ? name : name + "[" + nick + "]";
 }
-}  // namespace
+} // namespace
 
 std::string CGameApp::GetPlayerName(int userId) const
 {
@@ -269,9 +280,15 @@ int CGameApp::GetPortraitIndex(int portraitId) const
     return it == m_portraitIndex.end() ? -1 : it->second;
 }
 
-int CGameApp::AppendChatText(const std::string& text) { return m_ui ? m_ui->AppendChatText(text) : 0; }
+int CGameApp::AppendChatText(const std::string& text)
+{
+    return m_ui ? m_ui->AppendChatText(text) : 0;
+}
 
-int CGameApp::IsGameInProgress() { return m_ui ? m_ui->GetGameClockTimerId() : 0; }
+int CGameApp::IsGameInProgress()
+{
+    return m_ui ? m_ui->GetGameClockTimerId() : 0;
+}
 
 int CGameApp::IsSafeBoxAllowed()
 {
@@ -433,9 +450,15 @@ void CGameApp::ApplyBalance(const void* body, std::size_t length, std::size_t ch
         seat->score = Word(p, 24);
 }
 
-void CGameApp::ApplyRecharge(const void* body, std::size_t length) { ApplyBalance(body, length, 112); }
+void CGameApp::ApplyRecharge(const void* body, std::size_t length)
+{
+    ApplyBalance(body, length, 112);
+}
 
-void CGameApp::ApplyBalanceUpdate(const void* body, std::size_t length) { ApplyBalance(body, length, 152); }
+void CGameApp::ApplyBalanceUpdate(const void* body, std::size_t length)
+{
+    ApplyBalance(body, length, 152);
+}
 
 void CGameApp::ApplyScoreResult(const void* body, std::size_t length)
 {
@@ -492,30 +515,36 @@ void CGameApp::PromptSilver(const void* data, std::size_t length, bool tooLow)
     box.cancelCaption = Gbk(u8"取消");
     box.seconds = 10;
     if (!IsSafeBoxAllowed()) {
-        box.text = tooLow ? Gbk(u8"客官您的银子不够啦，取点银子再来吧！") : Gbk(u8"客官，您的银子也太多了，快去存起来吧！");
+        box.text =
+            tooLow ? Gbk(u8"客官您的银子不够啦，取点银子再来吧！") : Gbk(u8"客官，您的银子也太多了，快去存起来吧！");
         box.style = 0x41;
         m_ui->ShowTimedNotice(box);
         return;
     }
     if (tooLow)
-        box.text = Format(Gbk(u8"本房间最少需携带银子%lld两\r\n您只携带了%lld两\r\n仍少了%lld两,是否从保险箱划银？"), limit,
-                          silver, limit - silver);
+        box.text = Format(Gbk(u8"本房间最少需携带银子%lld两\r\n您只携带了%lld两\r\n仍少了%lld两,是否从保险箱划银？"),
+                          limit, silver, limit - silver);
     else
-        box.text = Format(Gbk(u8"本房间最多可携带银子%lld两\r\n您携带了%lld两\r\n仍超了%lld两,是否将银子存入保险箱？"), limit,
-                          silver, silver - limit);
+        box.text = Format(Gbk(u8"本房间最多可携带银子%lld两\r\n您携带了%lld两\r\n仍超了%lld两,是否将银子存入保险箱？"),
+                          limit, silver, silver - limit);
     box.style = 0x21;
     if (m_ui->ShowTimedMsgBox(box) == IDOK)
         m_ui->TransferFromSafeBox(static_cast<int>(limit));
 }
 
-void CGameApp::PromptSilverTooLow(const void* data, std::size_t length) { PromptSilver(data, length, true); }
+void CGameApp::PromptSilverTooLow(const void* data, std::size_t length)
+{
+    PromptSilver(data, length, true);
+}
 
-void CGameApp::PromptSilverTooHigh(const void* data, std::size_t length) { PromptSilver(data, length, false); }
+void CGameApp::PromptSilverTooHigh(const void* data, std::size_t length)
+{
+    PromptSilver(data, length, false);
+}
 
 void CGameApp::ReliefChatLine(const std::string& error, const char8_t* fallback)
 {
-    const std::string line =
-        Gbk(u8" <z=lk系统通知> <c=255>") + (error.empty() ? Gbk(fallback) : error) + "\r\n";
+    const std::string line = Gbk(u8" <z=lk系统通知> <c=255>") + (error.empty() ? Gbk(fallback) : error) + "\r\n";
     AppendChatText(GbkCut(line, 255));
 }
 

@@ -152,7 +152,7 @@ public:
     PlayerSlot* FindPlayer(int userId);
     const PlayerSlot* FindPlayer(int userId) const;
     int IsWatcher(int userId) const;
-    int GetPlayerChair(int userId) const;  // -1 when absent
+    int GetPlayerChair(int userId) const; // -1 when absent
     int IsFriend(int userId) const;
     int IsUnwelcome(int userId) const;
     int IsAcquaintance(int userId) const;
@@ -185,7 +185,7 @@ public:
     // Portraits.
     void LoadPortrait(int portraitId);
     void ReloadSeatPortraits();
-    int GetPortraitIndex(int portraitId) const;  // -1 when not loaded
+    int GetPortraitIndex(int portraitId) const; // -1 when not loaded
     PortraitLists* GetPortraitLists() const { return m_portraits.get(); }
 
     // Hands a chat mark-up text to the chat pane; 0 without a main frame or chat pane.

@@ -39,9 +39,9 @@ std::string FormatRelaunchLine(const LaunchInfo& launch, const RoomInfo& room)
 {
     auto n = [](int v) { return std::to_string(v); };
     std::string line = "\"";
-    line += n(launch.gameId) + "|" + FieldText(launch.serverHost, sizeof launch.serverHost) + "|" +
-            n(launch.roomId) + "|" + n(launch.lobbyWindow) + "|" + n(launch.lobbyValue) + "|" + n(launch.userId) +
-            "|" + n(launch.tableNo) + "|" + n(launch.chairNo) + "|0|1|" +
+    line += n(launch.gameId) + "|" + FieldText(launch.serverHost, sizeof launch.serverHost) + "|" + n(launch.roomId) +
+            "|" + n(launch.lobbyWindow) + "|" + n(launch.lobbyValue) + "|" + n(launch.userId) + "|" +
+            n(launch.tableNo) + "|" + n(launch.chairNo) + "|0|1|" +
             FieldText(launch.windowTitle, sizeof launch.windowTitle) + "|" + n(launch.serverPort) + "|" +
             n(room.optionsA) + "|" + n(room.optionsB) + "|" + n(room.roomValue);
     line += "\"";

@@ -37,7 +37,7 @@ std::string WorkOutId()
     }
     return id;
 }
-}  // namespace
+} // namespace
 
 int GetMacAddresses(unsigned char (&buffer)[128])
 {
@@ -63,7 +63,10 @@ std::string GetMachineId()
     return *g_id;
 }
 
-void GetMachineId(char (&out)[kMachineIdSize]) { GbkCopyField(out, sizeof out, GetMachineId()); }
+void GetMachineId(char (&out)[kMachineIdSize])
+{
+    GbkCopyField(out, sizeof out, GetMachineId());
+}
 
 void ResetMachineIdCache()
 {

@@ -10,11 +10,17 @@ std::string InPlatformDir(const std::string& relative)
     const std::string dir = GetPlatformDir();
     return dir.empty() ? std::string() : dir + relative;
 }
-}  // namespace
+} // namespace
 
-std::string GetExeDir() { return GetExecutableDir(); }
+std::string GetExeDir()
+{
+    return GetExecutableDir();
+}
 
-std::string GetGameIniPath(const std::string& gameCode) { return GetExeDir() + gameCode + ".ini"; }
+std::string GetGameIniPath(const std::string& gameCode)
+{
+    return GetExeDir() + gameCode + ".ini";
+}
 
 std::string GetSkinIniPath(const std::string& gameCode)
 {
@@ -28,18 +34,42 @@ std::string GetTempDir()
     return dir;
 }
 
-std::string GetSoundDir() { return GetExeDir() + "Sound/"; }
+std::string GetSoundDir()
+{
+    return GetExeDir() + "Sound/";
+}
 
-std::string GetPlatformIniPath() { return GetSystemDir() + "/wmrh.ini"; }
+std::string GetPlatformIniPath()
+{
+    return GetSystemDir() + "/wmrh.ini";
+}
 
-std::string GetPlatformExePath() { return GetPrivateProfileString("SYSTEM", "ExePath", "", GetPlatformIniPath()); }
+std::string GetPlatformExePath()
+{
+    return GetPrivateProfileString("SYSTEM", "ExePath", "", GetPlatformIniPath());
+}
 
-std::string GetPlatformDir() { return DirectoryOf(GetPlatformExePath()); }
+std::string GetPlatformDir()
+{
+    return DirectoryOf(GetPlatformExePath());
+}
 
-std::string GetLobbyIniPath() { return InPlatformDir("ZareRavo.ini"); }
+std::string GetLobbyIniPath()
+{
+    return InPlatformDir("ZareRavo.ini");
+}
 
-std::string GetUserDataPath(int userId) { return InPlatformDir("users/" + std::to_string(userId) + ".dat"); }
+std::string GetUserDataPath(int userId)
+{
+    return InPlatformDir("users/" + std::to_string(userId) + ".dat");
+}
 
-std::string GetPortraitDir() { return InPlatformDir("Share/Image/portrait/"); }
+std::string GetPortraitDir()
+{
+    return InPlatformDir("Share/Image/portrait/");
+}
 
-std::string GetAdvertDomainFile() { return InPlatformDir("Share/advert/domain.dat"); }
+std::string GetAdvertDomainFile()
+{
+    return InPlatformDir("Share/advert/domain.dat");
+}

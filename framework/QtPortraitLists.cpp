@@ -33,7 +33,7 @@ QImage Fit(const QImage& image, int side)
     return image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-}  // namespace
+} // namespace
 
 QImage QtPortraitLists::FallbackPortrait()
 {

@@ -52,7 +52,10 @@ std::string FormatSeconds(int seconds)
     return text;
 }
 
-std::string IntToStr(int n) { return std::to_string(n); }
+std::string IntToStr(int n)
+{
+    return std::to_string(n);
+}
 
 std::uint32_t ParseRgb(std::string_view text, std::uint32_t def)
 {
@@ -78,10 +81,10 @@ std::uint32_t ParseRgb(std::string_view text, std::uint32_t def)
 
 std::string GetWealthTitle(int amount)
 {
-    static const char8_t* const kTitles[19] = {
-        u8"临时工", u8"合同工", u8"正式工",   u8"副主管", u8"主管",     u8"副经理",     u8"经理",
-        u8"副总经理", u8"总经理", u8"副总裁", u8"总裁",   u8"董事",     u8"副董事长",   u8"董事长",
-        u8"富豪",   u8"大富豪", u8"超级富豪", u8"超级大富豪", u8"世界首富"};
+    static const char8_t* const kTitles[19] = {u8"临时工", u8"合同工",   u8"正式工",     u8"副主管",  u8"主管",
+                                               u8"副经理", u8"经理",     u8"副总经理",   u8"总经理",  u8"副总裁",
+                                               u8"总裁",   u8"董事",     u8"副董事长",   u8"董事长",  u8"富豪",
+                                               u8"大富豪", u8"超级富豪", u8"超级大富豪", u8"世界首富"};
     if (amount < 0)
         return Gbk(u8"负债");
     if (amount < 100)

@@ -36,9 +36,12 @@ UserDialogs& Current()
     UserDialogs* d = g_dialogs.load();
     return d ? *d : g_silent;
 }
-}  // namespace
+} // namespace
 
-void SetUserDialogs(UserDialogs* dialogs) { g_dialogs.store(dialogs); }
+void SetUserDialogs(UserDialogs* dialogs)
+{
+    g_dialogs.store(dialogs);
+}
 
 int MessageBox(void* owner, const std::string& text, const std::string& caption, unsigned style)
 {

@@ -28,7 +28,7 @@ std::string HomeDir()
         return pw->pw_dir;
     return "/tmp";
 }
-}  // namespace
+} // namespace
 
 std::string GetSystemDir()
 {

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -27,7 +30,10 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // "[name]" lines: the name between the bracket and the first "]" (or the end), trimmed.
 std::optional<std::string_view> SectionName(std::string_view line)
@@ -56,7 +62,10 @@ bool SplitKeyLine(std::string_view line, std::string_view& key, std::string_view
     return !key.empty();
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 std::string StripQuotes(std::string_view v)
 {
@@ -65,9 +74,9 @@ std::string StripQuotes(std::string_view v)
     return std::string(v);
 }
 
-std::mutex g_writeLock;  // one read-modify-write at a time within the process
+std::mutex g_writeLock; // one read-modify-write at a time within the process
 
-}  // namespace
+} // namespace
 
 bool IniNamesEqual(std::string_view a, std::string_view b)
 {
@@ -141,7 +150,8 @@ bool IniFile::Save() const
     if (fd < 0)
         return false;
     // Keep the mode of the file being replaced; a new file gets the usual mode under the umask.
-    struct stat st {};
+    struct stat st {
+    };
     if (stat(m_path.c_str(), &st) == 0) {
         fchmod(fd, st.st_mode & 07777);
     } else {
@@ -234,8 +244,8 @@ bool IniFile::SetString(std::string_view section, std::string_view key, std::str
     section = Trim(section);
     key = Trim(key);
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
-        key.front() == ';' || key.front() == '[')
+        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos || key.front() == ';' ||
+        key.front() == '[')
         return false;
     auto span = FindSection(section);
     if (!span) {
@@ -289,8 +299,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return ini.GetString(section, key, def);
 }
 
-std::size_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
-                                    char* buffer, std::size_t size, const std::string& path)
+std::size_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def, char* buffer,
+                                    std::size_t size, const std::string& path)
 {
     if (!buffer || size == 0)
         return 0;

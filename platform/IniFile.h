@@ -57,15 +57,15 @@ public:
 
 private:
     struct Span {
-        std::size_t header;  // line of "[name]"
-        std::size_t end;     // first line after the section
+        std::size_t header; // line of "[name]"
+        std::size_t end;    // first line after the section
     };
     std::optional<Span> FindSection(std::string_view section) const;
     std::optional<std::size_t> FindKeyLine(const Span& span, std::string_view key) const;
 
     std::string m_path;
     std::vector<std::string> m_lines;
-    std::string m_eol = "\r\n";  // line ending of the file (CR LF for a new one, as Windows writes)
+    std::string m_eol = "\r\n"; // line ending of the file (CR LF for a new one, as Windows writes)
     bool m_finalEol = true;
 };
 
@@ -79,8 +79,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 // The same into a caller's buffer of `size` bytes: cut to at most size-1 bytes without splitting a GBK
 // character and always terminated. Returns the number of bytes copied (0 when size is 0).
-std::size_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
-                                    char* buffer, std::size_t size, const std::string& path);
+std::size_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def, char* buffer,
+                                    std::size_t size, const std::string& path);
 
 // The number of a key (IniFile::GetInt).
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::string& path);

@@ -9,8 +9,8 @@
 #include <vector>
 
 struct EthernetAddress {
-    std::string name;                  // interface name, e.g. "eth0"
-    int index = 0;                     // interface index
+    std::string name; // interface name, e.g. "eth0"
+    int index = 0;    // interface index
     std::array<unsigned char, 6> bytes{};
 };
 

@@ -17,7 +17,7 @@ int ParseIntSaturated(std::string_view text)
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
         if (value > limit)
-            value = limit;  // further digits keep it at the limit
+            value = limit; // further digits keep it at the limit
     }
     return negative ? static_cast<int>(-value) : static_cast<int>(value);
 }

@@ -60,7 +60,7 @@ bool RealSpawn(const std::string& program, const std::vector<std::string>& args)
     }).detach();
     return true;
 }
-}  // namespace
+} // namespace
 
 bool SpawnProcess(const std::string& program, const std::vector<std::string>& args)
 {

@@ -93,6 +93,9 @@ public:
 };
 
 QtUserDialogs g_qtDialogs;
-}  // namespace
+} // namespace
 
-void InstallQtDialogs() { SetUserDialogs(&g_qtDialogs); }
+void InstallQtDialogs()
+{
+    SetUserDialogs(&g_qtDialogs);
+}
