@@ -26,7 +26,11 @@ void Append16(Bytes& b, unsigned v)
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void AppendTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void AppendTag(Bytes& b, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 Bytes FormatChunk(unsigned format, unsigned channels, std::uint32_t rate, unsigned bits)
 {
