@@ -62,8 +62,9 @@ public:
     void SetProxy(int type, const std::string& proxyHost, unsigned short proxyPort, const std::string& user,
                   const std::string& password);
 
-    // Connects to `host` (a dotted address or a name) and `port`, directly or through the proxy. Non-zero when the
-    // connect stands or is under way; zero on failure, with GetProxyError and errno telling why. A name the local
+    // Connects to `host` (a dotted address or a name) and `port`, directly or through the proxy. Through a proxy:
+    // non-zero when the connect to the proxy stands or is under way, zero on failure with GetProxyError and errno
+    // telling why. Directly: the plain connect's result (zero with EWOULDBLOCK while under way). A name the local
     // resolver does not know goes to SOCKS4A, SOCKS5 and HTTP proxies as a name; SOCKS4 fails with error 7.
     int Connect(const std::string& host, unsigned short port);
     // The same for a target given by address.
