@@ -26,6 +26,7 @@ Script keys:
   default_reply   reply for codes without an entry; null sends nothing (default: code 10, no data)
   on_connect      actions run on every new connection
   connections     list of action lists; connection n (from 1) runs entry n-1 instead of on_connect
+  stall_ms        after the greeting, read nothing for so long (the client's sends then back up)
 A reply is a "send" action (below) with kind 2 and the request's message id, plus:
   delay_ms        wait before sending it (other requests are served meanwhile)
   echo            data = the request's data
@@ -305,6 +306,11 @@ class Connection:
             except OSError:
                 pass
             if reset:
+                # Wake the reader first: the RST goes out only when no thread holds the socket any more.
+                try:
+                    self.sock.shutdown(socket.SHUT_RD)
+                except OSError:
+                    pass
                 self.sock.close()
         report(event="closed", conn=self.number, reset=reset)
 
@@ -336,6 +342,8 @@ class Connection:
         actions = (connections[self.number - 1] if connections and self.number <= len(connections)
                    else script.get("on_connect", []))
         threading.Thread(target=self.run_actions, args=(actions,), daemon=True).start()
+        if script.get("stall_ms"):
+            time.sleep(script["stall_ms"] / 1000.0)
         while True:
             head = self.read_exact(4)
             if head is None:

@@ -1,0 +1,481 @@
+// CNetSocket against the independent Python game server (tests/peer/gameserver.py) on 127.0.0.1.
+#include "PeerProcess.h"
+#include "platform/Resolver.h"
+#include "platform/Socket.h"
+#include "platform/ThreadQueue.h"
+#include "transport/CNetSocket.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+const std::uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const char kGreeting[] = "Hello! Play Gateway.";  // sent with its NUL: 21 bytes
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// The framework's socket: no key at construction, CRC on, chunks of 4000; then the AES key.
+struct GameSocket : CNetSocket {
+    explicit GameSocket(std::uint32_t enc = CODEC_AES) : CNetSocket(nullptr, 0, 0, 0, 1, 4000)
+    {
+        SetCodec(kKey, 128, enc, 0);
+    }
+};
+
+struct Received {
+    MsgContext context;
+    std::uint32_t code = 0;
+    std::string data;
+};
+
+class NetSocketPeer : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetResolverHook(ResolveLoopbackOnly); }
+    void TearDown() override { SetResolverHook({}); }
+
+    void StartServer(const std::string& script) { ASSERT_TRUE(peer.Start("tests/peer/gameserver.py", script)); }
+
+    int Connect(CNetSocket& s, int mode = 0, int firstDataWaitMs = 10000)
+    {
+        return s.Create("127.0.0.1", peer.Port(), 10, {}, queue.GetId(), mode, kGreeting, sizeof kGreeting,
+                        firstDataWaitMs, 0);
+    }
+
+    // One request; the reply's code and data in *reply.
+    int Request(CNetSocket& s, std::uint32_t code, const std::string& data, Received* reply, int* timedOut,
+                int timeoutMs = 5000, bool wait = true)
+    {
+        MsgContext context;
+        context.socket = s.GetSocket();
+        context.responseWanted = wait ? 1 : 0;
+        NetMessage request;
+        request.SetCode(code);
+        request.SetData(data.data(), static_cast<std::int32_t>(data.size()));
+        NetMessage response;
+        const int r = s.SendRequest(&context, &request, &response, timedOut, timeoutMs, 0, 0, 1, "", 0);
+        if (reply) {
+            reply->code = response.Code();
+            reply->data.assign(reinterpret_cast<const char*>(response.data.get()),
+                               response.data ? static_cast<std::size_t>(response.length) : 0);
+        }
+        return r;
+    }
+
+    // The next message posted to the test's queue, waiting up to timeoutMs.
+    bool Next(Received* out, int timeoutMs = 5000)
+    {
+        ThreadMessage m;
+        if (!queue.WaitMessage(m, timeoutMs))
+            return false;
+        EXPECT_EQ(m.message, WM_NETMESSAGE);
+        auto* post = dynamic_cast<NetMessagePost*>(m.data.get());
+        if (!post)
+            return false;
+        out->context = post->context;
+        out->code = post->message.Code();
+        out->data.assign(reinterpret_cast<const char*>(post->message.data.get()),
+                         post->message.data ? static_cast<std::size_t>(post->message.length) : 0);
+        return true;
+    }
+
+    // Codes of everything posted within waitMs.
+    std::vector<std::uint32_t> Drain(int waitMs)
+    {
+        std::vector<std::uint32_t> codes;
+        Received r;
+        while (Next(&r, waitMs))
+            codes.push_back(r.code);
+        return codes;
+    }
+
+    PeerProcess peer;
+    ThreadQueue queue;
+};
+}  // namespace
+
+TEST_F(NetSocketPeer, AwaitedRequestsAreAnsweredWithIdsAndSequencesPerConnection)
+{
+    StartServer(R"({"replies": {"201001": {"code": 10, "data_text": "version ok"}},
+                    "default_reply": {"code": 10, "echo": true}})");
+    GameSocket s;
+    EXPECT_EQ(s.GetConnectionId(), 0u);
+    ASSERT_EQ(Connect(s), 1);
+    const std::uint32_t first = s.GetConnectionId();
+    EXPECT_NE(first, 0u);
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"greeting\"", "\"ok\":true", "\"hex\":\"48656c6c6f2120506c617920476174657761792e00\""}));
+    Received reply;
+    int timedOut = -1;
+    ASSERT_EQ(Request(s, 201001, "", &reply, &timedOut), 1);
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_EQ(reply.code, 10u);
+    EXPECT_EQ(reply.data, "version ok");
+    ASSERT_EQ(Request(s, 201005, "echo me", &reply, &timedOut), 1);
+    EXPECT_EQ(reply.data, "echo me");
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"packet\"", "\"conn\":1", "\"id\":1", "\"seq\":1,", "\"crc_flag\":1",
+                              "\"kind\":1", "\"wanted\":1"}));
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"packet\"", "\"conn\":1", "\"id\":2", "\"seq\":2,"}));
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":201005", "\"conn\":1", "\"id\":2"}));
+
+    s.Close();
+    EXPECT_EQ(s.GetConnectionId(), 0u);
+    ASSERT_EQ(Connect(s), 1);
+    EXPECT_GT(s.GetConnectionId(), first);  // counting up, so older messages can be told apart
+    ASSERT_EQ(Request(s, 201001, "", &reply, &timedOut), 1);
+    // A new connection numbers its messages and packets from 1 again.
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"packet\"", "\"conn\":2", "\"id\":1", "\"seq\":1,"}));
+    EXPECT_TRUE(Drain(100).empty());  // responses never reach the notify thread
+}
+
+TEST_F(NetSocketPeer, CompressedAndStoredRepliesAreDecoded)
+{
+    StartServer(R"({"replies": {
+        "1": {"code": 10, "compress": "zlib", "data_len": 30000, "fill": 66},
+        "2": {"code": 11, "compress": "zlib_finished", "data_text": "finished stream"},
+        "3": {"code": 12, "compress": "stored", "encrypt": "stored", "data_text": "in the clear"}}})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    Received reply;
+    int timedOut = 0;
+    ASSERT_EQ(Request(s, 1, "", &reply, &timedOut), 1);
+    EXPECT_EQ(reply.code, 10u);
+    EXPECT_EQ(reply.data, std::string(30000, 'B'));
+    ASSERT_EQ(Request(s, 2, "", &reply, &timedOut), 1);
+    EXPECT_EQ(reply.data, "finished stream");
+    ASSERT_EQ(Request(s, 3, "", &reply, &timedOut), 1);
+    EXPECT_EQ(reply.code, 12u);
+    EXPECT_EQ(reply.data, "in the clear");
+}
+
+TEST_F(NetSocketPeer, FragmentationAt8000And8001BytesBothWays)
+{
+    // Stored cipher layers make the encoded size 68 + data bytes: 7932 and 7933 give 8000 and 8001.
+    StartServer(R"({"replies": {
+        "8000": {"code": 10, "encrypt": "stored", "data_len": 7932},
+        "8001": {"code": 10, "encrypt": "stored", "data_len": 7933}}})");
+    GameSocket s(0);
+    ASSERT_EQ(Connect(s), 1);
+    Received reply;
+    int timedOut = 0;
+    ASSERT_EQ(Request(s, 8000, std::string(7932, 'x'), &reply, &timedOut), 1);
+    EXPECT_EQ(reply.data.size(), 7932u);
+    ASSERT_EQ(Request(s, 8001, std::string(7933, 'y'), &reply, &timedOut), 1);
+    EXPECT_EQ(reply.data.size(), 7933u);
+    std::size_t at = 0;
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":8000", "\"frags\":2", "\"seqs\":[1,2]"}, 5000, &at));
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":8001", "\"frags\":3", "\"seqs\":[3,4,5]"}));
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"packet\"", "\"frag\":3", "\"last\":1", "\"n\":1,"}));
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"sent\"", "\"bytes\":8120", "\"packets\":2"}));  // 8000 + 2 x 60
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"sent\"", "\"bytes\":8181", "\"packets\":3"}));
+}
+
+TEST_F(NetSocketPeer, NotificationsArriveInOrderWithTheirContext)
+{
+    StartServer(R"({"on_connect": [
+        {"op": "send", "code": 300001, "data_text": "one"},
+        {"op": "send", "code": 300002, "data_len": 9000, "compress": "zlib"},
+        {"op": "send", "code": 300003, "data_text": "three", "wanted": 1}]})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    Received r;
+    ASSERT_TRUE(Next(&r));
+    EXPECT_EQ(r.code, 300001u);
+    EXPECT_EQ(r.data, "one");
+    EXPECT_EQ(r.context.messageId, 1u);
+    EXPECT_EQ(r.context.connectionId, s.GetConnectionId());
+    EXPECT_EQ(r.context.socket, s.GetSocket());
+    ASSERT_TRUE(Next(&r));
+    EXPECT_EQ(r.code, 300002u);
+    EXPECT_EQ(r.data, std::string(9000, 'A'));
+    EXPECT_EQ(r.context.messageId, 2u);
+    ASSERT_TRUE(Next(&r));
+    EXPECT_EQ(r.code, 300003u);
+    EXPECT_EQ(r.context.messageId, 3u);
+    EXPECT_EQ(r.context.responseWanted, 1u);
+}
+
+TEST_F(NetSocketPeer, ALateReplyNeverAnswersANewerRequest)
+{
+    // Request 1 gives up before its answer, which arrives before request 2 goes out; request 3 gives up too,
+    // and its answer arrives while request 4 waits. Each request must get its own answer.
+    StartServer(R"({"replies": {"7": [
+        {"code": 10, "data_text": "answer 1", "delay_ms": 600},
+        {"code": 10, "data_text": "answer 2"},
+        {"code": 10, "data_text": "answer 3", "delay_ms": 900},
+        {"code": 10, "data_text": "answer 4", "delay_ms": 1500}]}})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    Received reply;
+    int timedOut = 0;
+    EXPECT_EQ(Request(s, 7, "", &reply, &timedOut, 200), 0);
+    EXPECT_EQ(timedOut, 1);
+    ASSERT_TRUE(peer.WaitFor({"\"event\":\"sent\"", "\"id\":1", "\"kind\":2"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the late answer reaches the client
+    ASSERT_EQ(Request(s, 7, "", &reply, &timedOut), 1);
+    EXPECT_EQ(reply.data, "answer 2");
+    EXPECT_EQ(Request(s, 7, "", &reply, &timedOut, 200), 0);
+    EXPECT_EQ(timedOut, 1);
+    ASSERT_EQ(Request(s, 7, "", &reply, &timedOut, 5000), 1);  // answer 3 comes during this wait
+    EXPECT_EQ(reply.data, "answer 4");
+    EXPECT_TRUE(Drain(100).empty());  // no error: a lower id is ignored
+}
+
+TEST_F(NetSocketPeer, FaultsThatFailTheConnectionAndFaultsThatAreIgnored)
+{
+    struct Case {
+        const char* what;
+        const char* actions;  // JSON list of the server's actions on connecting
+        bool error;
+        std::vector<std::uint32_t> delivered;  // before the closing notification 999
+    };
+    const std::vector<Case> cases = {
+        {"bad CRC", R"([{"code": 1, "bad_crc": true}])", true, {}},
+        {"length 24", R"([{"code": 1, "length": 24}])", true, {}},
+        {"length 56", R"([{"code": 1, "length": 56}])", true, {}},
+        {"length chunk size + 57", R"([{"code": 1, "length": 4057}])", true, {}},
+        {"kind 3", R"([{"code": 1, "kind_word": 3}])", true, {}},
+        {"message id 0", R"([{"code": 1, "msg_id": 0}])", true, {}},
+        {"fragment 0", R"([{"code": 1, "frag_numbers": [0]}])", true, {}},
+        {"chunk word other than L - 56", R"([{"code": 1, "chunk_word": 3}])", true, {}},
+        {"flipped chunk byte", R"([{"code": 1, "flip_byte": 80}])", true, {}},
+        {"unexpected response", R"([{"code": 1, "kind": 2, "id": 5}])", true, {}},
+        {"CRC flag 0 with a CRC word", R"([{"code": 1, "crc": false, "crc_word": 305419896}])", false, {1}},
+        {"fragment gap", R"([{"code": 2, "data_len": 9000, "frag_numbers": [1, 3, 4]}])", false, {}},
+        {"fragment 2 first", R"([{"code": 2, "data_len": 9000, "order": [1, 2]}])", false, {}},
+        {"new first fragment during a message",
+         R"([{"code": 2, "data_len": 9000, "order": [0]}, {"code": 3}])", false, {3}},
+        {"truncated layer header", R"([{"code": 1, "truncate_layer": 12}])", false, {}},
+        {"cipher input length beyond its blocks", R"([{"code": 1, "cipher_input_len": 4000}])", false, {}},
+        {"corrupt zlib data", R"([{"code": 1, "compress": "zlib_corrupt", "data_len": 500}])", false, {}},
+        {"packet split across writes", R"([{"code": 4, "writes": "split", "split_at": [2, 30, 61]}])", false, {4}},
+        {"two packets in one write", R"([{"op": "batch", "actions": [{"code": 5}, {"code": 6}]}])", false, {5, 6}},
+    };
+    std::string script = R"({"connections": [)";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string actions = cases[i].actions;
+        actions.insert(actions.size() - 1, R"(, {"op": "sleep", "ms": 100}, {"code": 999})");
+        script += (i ? "," : "") + actions;
+    }
+    script += "]}";
+    StartServer(script);
+    GameSocket s;
+    for (const auto& c : cases) {
+        ASSERT_EQ(Connect(s), 1) << c.what;
+        std::vector<std::uint32_t> got;
+        bool error = false;
+        Received r;
+        const bool framing = std::string(c.what).rfind("length", 0) == 0;
+        while (Next(&r, framing ? 500 : 3000) && r.code != 999) {
+            if (r.code == NET_EVENT_ERROR)
+                error = true;
+            else
+                got.push_back(r.code);
+        }
+        EXPECT_EQ(r.code, framing ? NET_EVENT_ERROR : 999u)
+            << c.what << ": after a bad length nothing more is cut";
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(got, c.delivered) << c.what;
+        s.Close();
+        Drain(0);
+    }
+}
+
+TEST_F(NetSocketPeer, PeerCloseIsReportedOnceAfterEveryByteReceived)
+{
+    StartServer(R"({"on_connect": [
+        {"op": "batch", "actions": [{"code": 11}, {"code": 12, "data_len": 9000}, {"code": 13}]},
+        {"op": "close"}]})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    EXPECT_EQ(Drain(700), (std::vector<std::uint32_t>{11, 12, 13, NET_EVENT_CLOSED}));
+}
+
+TEST_F(NetSocketPeer, ResetIsReportedAsAnError)
+{
+    StartServer(R"({"on_connect": [{"code": 21}, {"op": "sleep", "ms": 100}, {"op": "reset"}]})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    EXPECT_EQ(Drain(700), (std::vector<std::uint32_t>{21, NET_EVENT_ERROR}));
+    int timedOut = 0;
+    EXPECT_EQ(Request(s, 1, "", nullptr, &timedOut, 500), 0);
+}
+
+TEST_F(NetSocketPeer, TimeOutAndCloseFromAnotherThreadEndTheWait)
+{
+    StartServer(R"({"default_reply": null})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    int timedOut = 0;
+    auto start = Clock::now();
+    EXPECT_EQ(Request(s, 1, "", nullptr, &timedOut, 1000), 0);
+    EXPECT_EQ(timedOut, 1);
+    EXPECT_GE(MsSince(start), 950);
+
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        s.Close();
+    });
+    start = Clock::now();
+    timedOut = 0;
+    EXPECT_EQ(Request(s, 2, "", nullptr, &timedOut, 20000), 0);
+    EXPECT_EQ(timedOut, 1);
+    EXPECT_LT(MsSince(start), 10000);  // ended by Close, long before its time-out
+    closer.join();
+    EXPECT_EQ(s.GetConnectionId(), 0u);
+    EXPECT_EQ(Request(s, 3, "", nullptr, &timedOut, 100), 0);  // refused once closed
+    EXPECT_EQ(timedOut, 0);
+    s.Close();  // twice is harmless
+}
+
+TEST_F(NetSocketPeer, RequestsWithoutWaitingReturnAtOnce)
+{
+    StartServer(R"({"default_reply": {"code": 10, "delay_ms": 3000}})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    int timedOut = -1;
+    const auto start = Clock::now();
+    EXPECT_EQ(Request(s, 55, "fire and forget", nullptr, &timedOut, 5000, false), 1);
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_LT(MsSince(start), 2000);
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":55", "\"wanted\":0"}));
+}
+
+TEST_F(NetSocketPeer, ConnectFailuresLeaveTheSocketClosed)
+{
+    std::uint16_t port = 0;
+    int listener = ListenLoopback(0, &port);
+    ASSERT_GE(listener, 0);
+    CloseSocket(listener);  // nothing listens on `port` now
+    GameSocket s;
+    EXPECT_EQ(s.Create("127.0.0.1", port, 10, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 1000, 0), 0);
+    EXPECT_EQ(s.GetConnectionId(), 0u);
+    EXPECT_EQ(s.GetSocket(), kInvalidSocket);
+    EXPECT_EQ(s.Create("game.example", 4000, 10, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 1000, 0), 0);
+    CNetSocket badChunk(kKey, 128, CODEC_AES, 0, 1, 4001);
+    StartServer("{}");
+    EXPECT_EQ(badChunk.Create("127.0.0.1", peer.Port(), 10, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 1000,
+                              0),
+              0);
+    CNetSocket zeroChunk(kKey, 128, CODEC_AES, 0, 1, 0);
+    EXPECT_EQ(zeroChunk.Create("127.0.0.1", peer.Port(), 10, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting,
+                               1000, 0),
+              0);
+    EXPECT_TRUE(Drain(50).empty());
+}
+
+TEST_F(NetSocketPeer, ConnectHonoursItsTimeOut)
+{
+    // A listener whose backlog is full and that never accepts: a further connect stays pending.
+    std::uint16_t port = 0;
+    int listener = ListenLoopback(0, &port, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    MakeIPv4Address("127.0.0.1", port, &a);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.push_back(CreateTcpSocket());
+        ConnectWithTimeout(fillers.back(), a, 200);
+    }
+    int probe = CreateTcpSocket();
+    const bool pending = ConnectWithTimeout(probe, a, 300) == ETIMEDOUT;
+    CloseSocket(probe);
+    if (pending) {
+        GameSocket s;
+        const auto start = Clock::now();
+        EXPECT_EQ(s.Create("127.0.0.1", port, 1, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 1000, 0), 0);
+        EXPECT_GE(MsSince(start), 900);
+        EXPECT_LT(MsSince(start), 5000);
+    }
+    for (int& f : fillers)
+        CloseSocket(f);
+    CloseSocket(listener);
+    if (!pending)
+        GTEST_SKIP() << "the kernel accepted beyond the backlog; no pending connect could be made";
+}
+
+TEST_F(NetSocketPeer, AttachTakesOverAConnectedSocketAndClosesIt)
+{
+    StartServer(R"({"default_reply": {"code": 10, "data_text": "attached"}})");
+    int fd = CreateTcpSocket();
+    sockaddr_in a{};
+    MakeIPv4Address("127.0.0.1", static_cast<std::uint16_t>(peer.Port()), &a);
+    ASSERT_EQ(ConnectWithTimeout(fd, a, 2000), 0);
+    GameSocket s;
+    ASSERT_EQ(s.Attach(fd, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 10000, "", 0, 5), 1);
+    EXPECT_EQ(s.GetSocket(), fd);
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"greeting\"", "\"ok\":true"}));
+    Received reply;
+    int timedOut = 0;
+    ASSERT_EQ(Request(s, 9, "", &reply, &timedOut), 1);
+    EXPECT_EQ(reply.data, "attached");
+    s.Close();
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed by the socket object, exactly once
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"eof\""}));
+}
+
+TEST_F(NetSocketPeer, ModeOneWaitsForThePeersFirstDataInsteadOfGreeting)
+{
+    StartServer(R"({"expect_greeting": false, "connections": [[{"op": "raw", "hex": "0102030405"}], []]})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s, 1, 3000), 1);
+    EXPECT_TRUE(Drain(200).empty());  // the first batch was taken as the peer's handshake
+    s.Close();
+    const auto start = Clock::now();
+    EXPECT_EQ(Connect(s, 1, 300), 0);  // the second connection stays silent
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_EQ(s.GetConnectionId(), 0u);
+}
+
+TEST_F(NetSocketPeer, APartialPacketMarksTheConnectionBroken)
+{
+    StartServer(R"({"stall_ms": 20000})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    int timedOut = 0;
+    // Far more than the kernel buffers between the two ends hold while the server reads nothing.
+    EXPECT_EQ(Request(s, 1, std::string(14 * 1024 * 1024, 'p'), nullptr, &timedOut, 1000, false), 0);
+    EXPECT_EQ(Request(s, 2, "next", nullptr, &timedOut, 1000, false), 0);  // refused: the stream is lost
+    EXPECT_EQ(Drain(300), std::vector<std::uint32_t>{NET_EVENT_ERROR});    // reported once
+}
+
+TEST_F(NetSocketPeer, DestructorClosesAndMessagesWithoutTargetAreDropped)
+{
+    StartServer(R"({"on_connect": [{"code": 31, "data_len": 5000}, {"code": 32}, {"op": "close"}]})");
+    {
+        GameSocket s;
+        ASSERT_EQ(s.Create("127.0.0.1", peer.Port(), 10, {}, 0, 0, kGreeting, sizeof kGreeting, 1000, 0), 1);
+        EXPECT_TRUE(peer.WaitFor({"\"event\":\"closed\""}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }  // no Close: the destructor ends the thread and frees everything (the leak checker watches)
+    GameSocket never;
+    never.Close();
+    never.Close();
+    EXPECT_TRUE(Drain(50).empty());
+}
+
+TEST_F(NetSocketPeer, ANotifyWindowTakesPrecedenceOverTheThread)
+{
+    StartServer(R"({"on_connect": [{"code": 41}]})");
+    ThreadQueue window;
+    GameSocket s;
+    NotifyWindow post = [&window](ThreadMessage& m) { return PostThreadMessage(window.GetId(), m); };
+    ASSERT_EQ(s.Create("127.0.0.1", peer.Port(), 10, post, queue.GetId(), 0, kGreeting, sizeof kGreeting, 1000, 0),
+              1);
+    ThreadMessage m;
+    ASSERT_TRUE(window.WaitMessage(m, 5000));
+    auto* p = dynamic_cast<NetMessagePost*>(m.data.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->message.Code(), 41u);
+    EXPECT_TRUE(Drain(50).empty());
+}
