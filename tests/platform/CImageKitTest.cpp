@@ -245,6 +245,31 @@ std::vector<DecodeCase> DecodeCases()
          Exact(kColour, false), 0},
         {"png grey", [] { return EncodePng(kGrey, 1); }, ImageFormat::Png, ImageFormat::Png, 5, 3, false,
          Exact(kGrey, false), 0},
+        {"png palette with transparent entries",
+         [] {
+             Bytes indices(15);
+             for (std::size_t i = 0; i < indices.size(); ++i)
+                 indices[i] = static_cast<std::uint8_t>(i % 3);
+             return EncodePngPalette(5, 3, indices, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {0, 128});
+         },
+         ImageFormat::Png, ImageFormat::Png, 5, 3, true,
+         [](int x, int y) {
+             const ImagePixel colours[] = {{255, 0, 0, 0}, {0, 255, 0, 128}, {0, 0, 255, 255}};
+             return colours[(y * 5 + x) % 3];
+         },
+         0},
+        {"png 16-bit rgb", [] { return EncodePng16(kColour); }, ImageFormat::Png, ImageFormat::Png, 5, 3, false,
+         Exact(kColour, false), 0},
+        {"jpeg cmyk (Adobe, inverted)",
+         [] {
+             // Inverted CMYK as Adobe writes it: the stored values are 255 - C, ... and RGB = stored C x K / 255.
+             Bytes cmyk;
+             for (std::size_t i = 0; i < kColour.rgba.size(); i += 4) {
+                 cmyk.insert(cmyk.end(), {kColour.rgba[i], kColour.rgba[i + 1], kColour.rgba[i + 2], 255});
+             }
+             return EncodeJpegCmyk(5, 3, cmyk);
+         },
+         ImageFormat::Jpeg, ImageFormat::Jpeg, 5, 3, false, Exact(kColour, false), 8},
         {"jpeg baseline", [] { return EncodeJpeg(kColour); }, ImageFormat::Jpeg, ImageFormat::Jpeg, 5, 3, false,
          Exact(kColour, false), 8},
         {"jpeg progressive", [] { return EncodeJpeg(kColour, true); }, ImageFormat::Jpeg, ImageFormat::Jpeg, 5, 3,
@@ -258,6 +283,8 @@ std::vector<DecodeCase> DecodeCases()
          Exact(kColour, false), 0},
         {"jp2 grey", [] { return EncodeJpeg2000(kGrey, 1, true); }, ImageFormat::Jp2, ImageFormat::Jp2, 5, 3, false,
          Exact(kGrey, false), 0},
+        {"jp2 12-bit rgb", [] { return EncodeJpeg2000(kColour, 3, true, 12); }, ImageFormat::Jp2, ImageFormat::Jp2,
+         5, 3, false, Exact(kColour, false), 0},
         {"j2k codestream rgba", [] { return EncodeJpeg2000(kAlpha, 4, false); }, ImageFormat::J2k, ImageFormat::J2k,
          5, 3, true, Exact(kAlpha, true), 0},
     };
