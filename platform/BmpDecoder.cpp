@@ -259,8 +259,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
 
     Channel red, green, blue, alpha;
     if (h.bitCount == 16 || h.bitCount == 32) {
-        if (h.haveMasks && (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields ||
-                            (h.masks[0] | h.masks[1] | h.masks[2]) != 0)) {
+        // Masks count only with a bit-field compression; plain pictures have fixed layouts.
+        if (h.haveMasks && (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields)) {
             red = Channel(h.masks[0]);
             green = Channel(h.masks[1]);
             blue = Channel(h.masks[2]);

@@ -98,14 +98,19 @@ Bytes PaletteRows(int width, int height, int bitCount, bool topDown)
 
 Bytes TrueColourRows(const TestPicture& p, int bitCount, bool topDown)
 {
-    const std::size_t stride = (static_cast<std::size_t>(p.width) * bitCount + 31) / 32 * 4;
+    const int bits = bitCount == 15 ? 16 : bitCount;
+    const std::size_t stride = (static_cast<std::size_t>(p.width) * bits + 31) / 32 * 4;
     Bytes rows(stride * p.height, 0);
     for (int y = 0; y < p.height; ++y) {
         const int fileRow = topDown ? y : p.height - 1 - y;
         for (int x = 0; x < p.width; ++x) {
             const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
-            std::uint8_t* dst = &rows[fileRow * stride + static_cast<std::size_t>(x) * bitCount / 8];
-            if (bitCount == 16) {
+            std::uint8_t* dst = &rows[fileRow * stride + static_cast<std::size_t>(x) * bits / 8];
+            if (bitCount == 15) { // 5-5-5 in 16 bits
+                const unsigned v = ((px[0] >> 3) << 10) | ((px[1] >> 3) << 5) | (px[2] >> 3);
+                dst[0] = static_cast<std::uint8_t>(v);
+                dst[1] = static_cast<std::uint8_t>(v >> 8);
+            } else if (bitCount == 16) {
                 const unsigned v = ((px[0] >> 3) << 11) | ((px[1] >> 2) << 5) | (px[2] >> 3);
                 dst[0] = static_cast<std::uint8_t>(v);
                 dst[1] = static_cast<std::uint8_t>(v >> 8);
@@ -199,6 +204,10 @@ std::vector<DecodeCase> DecodeCases()
         const std::uint8_t* px = &kColour.rgba[(static_cast<std::size_t>(y) * 5 + x) * 4];
         return ImagePixel{Scale(px[0] >> 3, 5), Scale(px[1] >> 2, 6), Scale(px[2] >> 3, 5), 255};
     };
+    const Expect quantised555 = [](int x, int y) {
+        const std::uint8_t* px = &kColour.rgba[(static_cast<std::size_t>(y) * 5 + x) * 4];
+        return ImagePixel{Scale(px[0] >> 3, 5), Scale(px[1] >> 3, 5), Scale(px[2] >> 3, 5), 255};
+    };
     const Expect opaqueBlack = [](int, int) { return ImagePixel{0, 0, 0, 255}; };
     return {
         {"bmp 24-bit bottom-up", [] { return MakeBmpFile(40, 5, 3, 24, 0, {}, {}, TrueColourRows(kColour, 24, false)); },
@@ -224,6 +233,9 @@ std::vector<DecodeCase> DecodeCases()
         {"bmp 16-bit 565 bit fields",
          [] { return MakeBmpFile(40, 5, 3, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, TrueColourRows(kColour, 16, false)); },
          ImageFormat::Bmp, ImageFormat::Bmp, 5, 3, false, quantised565, 0},
+        {"bmp 16-bit without bit-field compression is 5-5-5 whatever the header's masks",
+         [] { return MakeBmpFile(124, 5, 3, 16, 0, {}, {0xF800, 0x07E0, 0x001F}, TrueColourRows(kColour, 15, false)); },
+         ImageFormat::Bmp, ImageFormat::Bmp, 5, 3, false, quantised555, 0},
         {"bmp 8-bit palette", [] { return MakeBmpFile(40, 5, 3, 8, 0, kPalette, {}, PaletteRows(5, 3, 8, false)); },
          ImageFormat::Bmp, ImageFormat::Bmp, 5, 3, false, FromPalette(8), 0},
         {"bmp 4-bit palette, odd width", [] { return MakeBmpFile(40, 7, 3, 4, 0, kPalette, {}, PaletteRows(7, 3, 4, false)); },
