@@ -147,12 +147,18 @@ void AskRandom(benchmark::State& state, bool check)
     AskRules(state, board, m.from / kColumns, m.from % kColumns, m.to / kColumns, m.to % kColumns, check);
 }
 
-void BM_PerpetualCheckRandomGame(benchmark::State& state) { AskRandom(state, true); }
-void BM_PerpetualChaseRandomGame(benchmark::State& state) { AskRandom(state, false); }
+void BM_PerpetualCheckRandomGame(benchmark::State& state)
+{
+    AskRandom(state, true);
+}
+void BM_PerpetualChaseRandomGame(benchmark::State& state)
+{
+    AskRandom(state, false);
+}
 
 void BM_PerpetualCheckRefused(benchmark::State& state)
 {
-    CQiPan board = CheckingGame();  // the rook stands on (0,0) or (1,0), the king on the other row
+    CQiPan board = CheckingGame(); // the rook stands on (0,0) or (1,0), the king on the other row
     int row = board.Cells[0].occupied ? 0 : 1;
     AskRules(state, board, row, 0, 1 - row, 0, true);
 }

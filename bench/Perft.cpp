@@ -1,8 +1,8 @@
 // perft DEPTH [FEN]: walks the board's legal-move generator from the start position (or the FEN) and prints one
 // line per root move ("a0a1: 12", files a-i from Red's left, ranks 0-9 from Red's back rank), then a last line
 // holding only the total number of leaf positions.
-#include "game/board/BoardFen.h"
 #include "game/board/Perft.h"
+#include "game/board/BoardFen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +36,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "perft: not a position: %s\n", argv[2]);
         return 2;
     }
-    std::uint64_t total = PerftDivide(map, redToMove, static_cast<int>(depth),
-                                      [](const rules::BoardMove& m, std::uint64_t count) {
-                                          std::printf("%s%s: %llu\n", SquareName(m.from).c_str(),
-                                                      SquareName(m.to).c_str(),
-                                                      static_cast<unsigned long long>(count));
-                                      });
+    std::uint64_t total =
+        PerftDivide(map, redToMove, static_cast<int>(depth), [](const rules::BoardMove& m, std::uint64_t count) {
+            std::printf("%s%s: %llu\n", SquareName(m.from).c_str(), SquareName(m.to).c_str(),
+                        static_cast<unsigned long long>(count));
+        });
     std::printf("%llu\n", static_cast<unsigned long long>(total));
     return 0;
 }

@@ -16,16 +16,24 @@ constexpr KindSlots kSlots[7] = {{0, 5}, {5, 2}, {7, 2}, {9, 2}, {11, 2}, {13, 2
 int KindOfLetter(char lower)
 {
     switch (lower) {
-    case 'p': return kPawn;
-    case 'c': return kCannon;
+    case 'p':
+        return kPawn;
+    case 'c':
+        return kCannon;
     case 'n':
-    case 'h': return kKnight;
-    case 'r': return kRook;
+    case 'h':
+        return kKnight;
+    case 'r':
+        return kRook;
     case 'b':
-    case 'e': return kElephant;
-    case 'a': return kAdvisor;
-    case 'k': return kKing;
-    default: return -1;
+    case 'e':
+        return kElephant;
+    case 'a':
+        return kAdvisor;
+    case 'k':
+        return kKing;
+    default:
+        return -1;
     }
 }
 

@@ -25,14 +25,20 @@ inline constexpr int kRed = 1;
 // Piece kinds (id & 15 mapped to a kind; also the Red PieceType).
 enum PieceKind : int { kPawn = 0, kCannon = 1, kKnight = 2, kRook = 3, kElephant = 4, kAdvisor = 5, kKing = 6 };
 
-inline constexpr bool IsValidPiece(int piece) { return piece >= 0 && piece <= 31; }
-inline constexpr bool IsOnBoard(int row, int column) { return row >= 0 && row < kRows && column >= 0 && column < kColumns; }
+inline constexpr bool IsValidPiece(int piece)
+{
+    return piece >= 0 && piece <= 31;
+}
+inline constexpr bool IsOnBoard(int row, int column)
+{
+    return row >= 0 && row < kRows && column >= 0 && column < kColumns;
+}
 
 // The kind of a valid PieceId (pawn ... king), -1 for any other value.
 inline constexpr int PieceKindOf(int piece)
 {
-    constexpr int kinds[16] = {kPawn, kPawn, kPawn, kPawn, kPawn, kCannon, kCannon, kKnight, kKnight,
-                               kRook, kRook, kElephant, kElephant, kAdvisor, kAdvisor, kKing};
+    constexpr int kinds[16] = {kPawn,   kPawn, kPawn, kPawn,     kPawn,     kCannon,  kCannon,  kKnight,
+                               kKnight, kRook, kRook, kElephant, kElephant, kAdvisor, kAdvisor, kKing};
     return IsValidPiece(piece) ? kinds[piece & 15] : -1;
 }
 
@@ -44,10 +50,16 @@ inline constexpr int GetPieceType(int piece)
 }
 
 // Non-zero for an id below 16 (Red's ids).
-inline constexpr int IsRedPiece(int piece) { return piece < 16 ? 1 : 0; }
+inline constexpr int IsRedPiece(int piece)
+{
+    return piece < 16 ? 1 : 0;
+}
 
 // The colour of a valid piece: kRed or kBlack.
-inline constexpr int ColourOf(int piece) { return piece < 16 ? kRed : kBlack; }
+inline constexpr int ColourOf(int piece)
+{
+    return piece < 16 ? kRed : kBlack;
+}
 
 // A square as (row, column); (-1, -1) stands for none.
 struct Square {

@@ -23,7 +23,8 @@ inline std::int32_t GetInt32(const unsigned char* p)
 }
 
 // Walks the bytes of one record: Int32 and Bytes encode (Writer) or decode (Reader) the next field.
-class FieldWriter {
+class FieldWriter
+{
 public:
     explicit FieldWriter(unsigned char* out) : m_out(out) {}
     void Int32(std::int32_t v)
@@ -31,8 +32,7 @@ public:
         PutInt32(m_out + m_pos, v);
         m_pos += 4;
     }
-    template <std::size_t N>
-    void Bytes(const char (&field)[N])
+    template <std::size_t N> void Bytes(const char (&field)[N])
     {
         std::memcpy(m_out + m_pos, field, N);
         m_pos += N;
@@ -44,7 +44,8 @@ private:
     std::size_t m_pos = 0;
 };
 
-class FieldReader {
+class FieldReader
+{
 public:
     explicit FieldReader(const unsigned char* in) : m_in(in) {}
     void Int32(std::int32_t& v)
@@ -52,8 +53,7 @@ public:
         v = GetInt32(m_in + m_pos);
         m_pos += 4;
     }
-    template <std::size_t N>
-    void Bytes(char (&field)[N])
+    template <std::size_t N> void Bytes(char (&field)[N])
     {
         std::memcpy(field, m_in + m_pos, N);
         m_pos += N;

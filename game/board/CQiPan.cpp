@@ -90,7 +90,10 @@ PieceMap CQiPan::Pieces() const
     return map;
 }
 
-Square CQiPan::FindPiece(int piece) const { return rules::FindPiece(Pieces(), piece); }
+Square CQiPan::FindPiece(int piece) const
+{
+    return rules::FindPiece(Pieces(), piece);
+}
 
 int CQiPan::FindPiecesOfSide(int colour, Square* out) const
 {
@@ -169,8 +172,7 @@ int CQiPan::UndoMoveOnBoard(int takeBackAtOnce, const MoveRecord& move, int chai
 
 int CQiPan::ReplayMoveRecord(const MoveRecord& move)
 {
-    if (!IsValidPiece(move.piece) || !IsOnBoard(move.fromRow, move.fromColumn) ||
-        !IsOnBoard(move.toRow, move.toColumn))
+    if (!IsValidPiece(move.piece) || !IsOnBoard(move.fromRow, move.fromColumn) || !IsOnBoard(move.toRow, move.toColumn))
         return 0;
     ClearMarks();
     MoveList.push_back(move);
@@ -243,7 +245,10 @@ int CQiPan::EvaluateMove(int toRow, int toColumn, int* chasedCount, Square* chas
     return flags;
 }
 
-int CQiPan::EvaluateMoveFlags(int toRow, int toColumn) const { return EvaluateMove(toRow, toColumn, nullptr, nullptr); }
+int CQiPan::EvaluateMoveFlags(int toRow, int toColumn) const
+{
+    return EvaluateMove(toRow, toColumn, nullptr, nullptr);
+}
 
 int CQiPan::IsPerpetualCheck(int piece, int newRow, int newColumn, int oldRow, int oldColumn) const
 {

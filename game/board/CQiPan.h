@@ -23,13 +23,13 @@
 struct BoardLayout {
     std::int32_t boardWidth = 0;
     std::int32_t boardHeight = 0;
-    std::int32_t pitch = 0;          // distance of neighbouring square centres
-    std::int32_t column0X = 0;       // x of the centre of column 0
-    std::int32_t row0Y = 0;          // y of the centre of row 0
-    std::int32_t row5Y = 0;          // y of the centre of row 5 (the river is wider than the pitch)
+    std::int32_t pitch = 0;    // distance of neighbouring square centres
+    std::int32_t column0X = 0; // x of the centre of column 0
+    std::int32_t row0Y = 0;    // y of the centre of row 0
+    std::int32_t row5Y = 0;    // y of the centre of row 5 (the river is wider than the pitch)
     std::int32_t pieceWidth = 0;
     std::int32_t pieceHeight = 0;
-    std::int32_t redAtBottom = 1;    // 1 when Red, the local player's side, is drawn at the bottom
+    std::int32_t redAtBottom = 1; // 1 when Red, the local player's side, is drawn at the bottom
 };
 
 struct BoardRect {
@@ -60,13 +60,14 @@ struct BoardAnimation {
     std::int32_t frame = 0;
     std::int32_t flags = 0;
     std::int32_t chair = 0;
-    BoardRect frames[256] = {};    // at most 6 used
+    BoardRect frames[256] = {}; // at most 6 used
 };
 
 // Opaque handles of images that the skin library or the drawing library own.
 using BoardImageHandle = const void*;
 
-class CQiPan {
+class CQiPan
+{
 public:
     CQiPan();
     virtual ~CQiPan() = default;
@@ -160,8 +161,8 @@ public:
     std::int32_t LayoutIndex = 0;
     BoardSelection Selection;
     BoardAnimation Animation;
-    BoardImageHandle PieceSheets[2] = {};   // large, small
-    BoardImageHandle BoardImages[2] = {};   // large, small
+    BoardImageHandle PieceSheets[2] = {}; // large, small
+    BoardImageHandle BoardImages[2] = {}; // large, small
     void* OwnerWindow = nullptr;
     std::int32_t LeftAligned = 0;
     BoardCell Cells[kSquares];
@@ -171,7 +172,7 @@ public:
     std::vector<MoveRecord> LoadedMoves;
     std::int32_t ReplayPos = -1;
     std::vector<MoveRecord> TryMoves;
-    BoardImageHandle MarkImages[4] = {};    // destination large/small, origin large/small
+    BoardImageHandle MarkImages[4] = {}; // destination large/small, origin large/small
 
 private:
     BoardCell& Cell(int row, int column) { return Cells[row * kColumns + column]; }

@@ -11,20 +11,34 @@ namespace {
 const std::string& PieceName(int type)
 {
     switch (type) {
-    case 0: return Gbk(u8"兵");
-    case 1: return Gbk(u8"炮");
-    case 2: return Gbk(u8"马");
-    case 3: return Gbk(u8"车");
-    case 4: return Gbk(u8"相");
-    case 5: return Gbk(u8"士");
-    case 6: return Gbk(u8"帅");
-    case 7: return Gbk(u8"卒");
-    case 8: return Gbk(u8"炮");
-    case 9: return Gbk(u8"马");
-    case 10: return Gbk(u8"车");
-    case 11: return Gbk(u8"象");
-    case 12: return Gbk(u8"士");
-    default: return Gbk(u8"将");
+    case 0:
+        return Gbk(u8"兵");
+    case 1:
+        return Gbk(u8"炮");
+    case 2:
+        return Gbk(u8"马");
+    case 3:
+        return Gbk(u8"车");
+    case 4:
+        return Gbk(u8"相");
+    case 5:
+        return Gbk(u8"士");
+    case 6:
+        return Gbk(u8"帅");
+    case 7:
+        return Gbk(u8"卒");
+    case 8:
+        return Gbk(u8"炮");
+    case 9:
+        return Gbk(u8"马");
+    case 10:
+        return Gbk(u8"车");
+    case 11:
+        return Gbk(u8"象");
+    case 12:
+        return Gbk(u8"士");
+    default:
+        return Gbk(u8"将");
     }
 }
 
@@ -32,15 +46,24 @@ const std::string& PieceName(int type)
 const std::string& Numeral(int n)
 {
     switch (n) {
-    case 1: return Gbk(u8"一");
-    case 2: return Gbk(u8"二");
-    case 3: return Gbk(u8"三");
-    case 4: return Gbk(u8"四");
-    case 5: return Gbk(u8"五");
-    case 6: return Gbk(u8"六");
-    case 7: return Gbk(u8"七");
-    case 8: return Gbk(u8"八");
-    default: return Gbk(u8"九");
+    case 1:
+        return Gbk(u8"一");
+    case 2:
+        return Gbk(u8"二");
+    case 3:
+        return Gbk(u8"三");
+    case 4:
+        return Gbk(u8"四");
+    case 5:
+        return Gbk(u8"五");
+    case 6:
+        return Gbk(u8"六");
+    case 7:
+        return Gbk(u8"七");
+    case 8:
+        return Gbk(u8"八");
+    default:
+        return Gbk(u8"九");
     }
 }
 
@@ -53,7 +76,10 @@ std::string Number(bool red, int n)
 }
 
 // The file of a column counted from the mover's right: Red's column c is file 9 - c, Black's c + 1.
-std::string File(bool red, int column) { return Number(red, red ? 9 - column : column + 1); }
+std::string File(bool red, int column)
+{
+    return Number(red, red ? 9 - column : column + 1);
+}
 
 } // namespace
 

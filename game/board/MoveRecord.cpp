@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename Walker, typename Record>
-void Walk(Walker& w, Record& m)
+template <typename Walker, typename Record> void Walk(Walker& w, Record& m)
 {
     w.Int32(m.piece);
     w.Int32(m.captured);

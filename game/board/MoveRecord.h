@@ -24,9 +24,9 @@ struct MoveInfo {
     std::int32_t toRow = -1;
     std::int32_t toColumn = -1;
     std::int32_t captured = -1;
-    std::int32_t timeUsed = 0;     // milliseconds
+    std::int32_t timeUsed = 0; // milliseconds
     std::int32_t chased[4] = {-1, -1, -1, -1};
-    std::int32_t moveNumber = 0;   // 1 for the first move of the game
+    std::int32_t moveNumber = 0; // 1 for the first move of the game
     std::int32_t flags = 0;
 };
 static_assert(sizeof(MoveInfo) == 52);

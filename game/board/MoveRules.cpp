@@ -24,17 +24,25 @@ struct KingSteps {
 
 // The king's orthogonal steps inside its palace; a king outside its palace has none.
 constexpr KingSteps kRedKingSteps[9] = {
-    {{7, 3}, {{7, 4}, {8, 3}}, 2},         {{7, 4}, {{7, 3}, {7, 5}, {8, 4}}, 3},
-    {{7, 5}, {{7, 4}, {8, 5}}, 2},         {{8, 3}, {{7, 3}, {8, 4}, {9, 3}}, 3},
-    {{8, 4}, {{8, 3}, {7, 4}, {8, 5}, {9, 4}}, 4}, {{8, 5}, {{7, 5}, {8, 4}, {9, 5}}, 3},
-    {{9, 3}, {{8, 3}, {9, 4}}, 2},         {{9, 4}, {{8, 4}, {9, 3}, {9, 5}}, 3},
+    {{7, 3}, {{7, 4}, {8, 3}}, 2},
+    {{7, 4}, {{7, 3}, {7, 5}, {8, 4}}, 3},
+    {{7, 5}, {{7, 4}, {8, 5}}, 2},
+    {{8, 3}, {{7, 3}, {8, 4}, {9, 3}}, 3},
+    {{8, 4}, {{8, 3}, {7, 4}, {8, 5}, {9, 4}}, 4},
+    {{8, 5}, {{7, 5}, {8, 4}, {9, 5}}, 3},
+    {{9, 3}, {{8, 3}, {9, 4}}, 2},
+    {{9, 4}, {{8, 4}, {9, 3}, {9, 5}}, 3},
     {{9, 5}, {{8, 5}, {9, 4}}, 2},
 };
 constexpr KingSteps kBlackKingSteps[9] = {
-    {{0, 3}, {{0, 4}, {1, 3}}, 2},         {{0, 4}, {{0, 3}, {0, 5}, {1, 4}}, 3},
-    {{0, 5}, {{0, 4}, {1, 5}}, 2},         {{1, 3}, {{0, 3}, {1, 4}, {2, 3}}, 3},
-    {{1, 4}, {{1, 3}, {0, 4}, {1, 5}, {2, 4}}, 4}, {{1, 5}, {{0, 5}, {1, 4}, {2, 5}}, 3},
-    {{2, 3}, {{1, 3}, {2, 4}}, 2},         {{2, 4}, {{1, 4}, {2, 3}, {2, 5}}, 3},
+    {{0, 3}, {{0, 4}, {1, 3}}, 2},
+    {{0, 4}, {{0, 3}, {0, 5}, {1, 4}}, 3},
+    {{0, 5}, {{0, 4}, {1, 5}}, 2},
+    {{1, 3}, {{0, 3}, {1, 4}, {2, 3}}, 3},
+    {{1, 4}, {{1, 3}, {0, 4}, {1, 5}, {2, 4}}, 4},
+    {{1, 5}, {{0, 5}, {1, 4}, {2, 5}}, 3},
+    {{2, 3}, {{1, 3}, {2, 4}}, 2},
+    {{2, 4}, {{1, 4}, {2, 3}, {2, 5}}, 3},
     {{2, 5}, {{1, 5}, {2, 4}}, 2},
 };
 
@@ -47,9 +55,15 @@ const KingSteps* FindKingSteps(bool red, int row, int column)
     return nullptr;
 }
 
-int EnemyKingOf(int piece) { return piece < 16 ? kBlackKing : kRedKing; }
+int EnemyKingOf(int piece)
+{
+    return piece < 16 ? kBlackKing : kRedKing;
+}
 
-bool SameColour(int a, int b) { return (a < 16) == (b < 16); }
+bool SameColour(int a, int b)
+{
+    return (a < 16) == (b < 16);
+}
 
 int Between(const PieceMap& map, Square from, Square to)
 {
@@ -169,7 +183,7 @@ int GetCandidateMoves(int piece, int row, int column, Square* out)
         for (auto& s : steps) {
             int r = row + s[0];
             if (row <= 4 ? r > 4 : r < 5)
-                continue;  // an elephant never crosses the river
+                continue; // an elephant never crosses the river
             slots[n++] = {r, column + s[1]};
         }
         break;

@@ -41,7 +41,8 @@ std::uint64_t PerftDivide(const PieceMap& map, bool redToMove, int depth,
     std::uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         PieceMap next = map;
-        next.Move({moves[i].from / kColumns, moves[i].from % kColumns}, {moves[i].to / kColumns, moves[i].to % kColumns});
+        next.Move({moves[i].from / kColumns, moves[i].from % kColumns},
+                  {moves[i].to / kColumns, moves[i].to % kColumns});
         std::uint64_t count = Perft(next, !redToMove, depth - 1);
         if (each)
             each(moves[i], count);

@@ -44,8 +44,8 @@ int FindUnprotectedPieces(const PieceMap& map, int colour, Square* out)
     for (int i = 0; i < count; ++i) {
         bool covered = false;
         for (int j = 0; j < count && !covered; ++j)
-            covered = j != i && CanReach(map, side[i].row, side[i].column, map.Get(side[j]), side[j].row,
-                                         side[j].column, 0);
+            covered =
+                j != i && CanReach(map, side[i].row, side[i].column, map.Get(side[j]), side[j].row, side[j].column, 0);
         if (!covered)
             out[n++] = side[i];
     }
@@ -161,7 +161,7 @@ int IsPerpetualChase(const PieceMap& map, std::span<const MoveRecord> moves, int
     if (b[3].piece != q || b[5].piece != q || !IsValidPiece(q))
         return 0;
     if ((q & 15) < 5 || (q & 15) > 14)
-        return 0;  // a pawn or the king may be chased for ever
+        return 0; // a pawn or the king may be chased for ever
     if (!ChasedIn(b[0], q) || !ChasedIn(b[2], q) || !ChasedIn(b[4], q))
         return 0;
     PieceMap tried = WithMove(map, piece, newRow, newColumn, oldRow, oldColumn);
@@ -175,6 +175,15 @@ int IsPerpetualChase(const PieceMap& map, std::span<const MoveRecord> moves, int
 
 } // namespace rules
 
-const std::string& PerpetualCaption() { return Gbk(u8"中国象棋"); }
-const std::string& PerpetualChaseText() { return Gbk(u8"连抓棋子违例。"); }
-const std::string& PerpetualCheckText() { return Gbk(u8"连将违例。"); }
+const std::string& PerpetualCaption()
+{
+    return Gbk(u8"中国象棋");
+}
+const std::string& PerpetualChaseText()
+{
+    return Gbk(u8"连抓棋子违例。");
+}
+const std::string& PerpetualCheckText()
+{
+    return Gbk(u8"连将违例。");
+}

@@ -18,8 +18,7 @@
 namespace {
 
 // Field lists of the records of the stay, in their byte order.
-template <typename W, typename T>
-void WalkLaunch(W& w, T& l)
+template <typename W, typename T> void WalkLaunch(W& w, T& l)
 {
     w.Int32(l.gameId);
     w.Bytes(l.serverHost);
@@ -36,8 +35,7 @@ void WalkLaunch(W& w, T& l)
     w.Bytes(l.windowTitle);
 }
 
-template <typename W, typename T>
-void WalkRoom(W& w, T& r)
+template <typename W, typename T> void WalkRoom(W& w, T& r)
 {
     w.Bytes(r.reserved0);
     w.Int32(r.noticeRoomNo);
@@ -60,8 +58,7 @@ void WalkRoom(W& w, T& r)
     w.Bytes(r.reserved5);
 }
 
-template <typename W, typename T>
-void WalkTable(W& w, T& t)
+template <typename W, typename T> void WalkTable(W& w, T& t)
 {
     w.Int32(t.tableNo);
     w.Bytes(t.reserved0);
@@ -70,8 +67,7 @@ void WalkTable(W& w, T& t)
     w.Bytes(t.reserved1);
 }
 
-template <typename W, typename T>
-void WalkPlayer(W& w, T& p)
+template <typename W, typename T> void WalkPlayer(W& w, T& p)
 {
     w.Int32(p.userId);
     w.Int32(p.status);
@@ -105,8 +101,7 @@ void WalkPlayer(W& w, T& p)
     w.Bytes(p.watchText);
 }
 
-template <typename W, typename T>
-void WalkStay(W& w, T& s)
+template <typename W, typename T> void WalkStay(W& w, T& s)
 {
     WalkLaunch(w, s.launch);
     WalkRoom(w, s.room);
@@ -115,16 +110,21 @@ void WalkStay(W& w, T& s)
     WalkPlayer(w, s.players[1]);
 }
 
-template <std::size_t N>
-void Terminate(char (&field)[N])
+template <std::size_t N> void Terminate(char (&field)[N])
 {
     field[N - 1] = '\0';
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // A chair is 0-7 or -1 for none; anything else becomes none.
-int SaneChair(int chair) { return chair >= -1 && chair <= 7 ? chair : -1; }
+int SaneChair(int chair)
+{
+    return chair >= -1 && chair <= 7 ? chair : -1;
+}
 
 void SanitizeStay(RecordStayInfo& s)
 {
@@ -215,7 +215,7 @@ std::string FileNamePart(const std::string& gbk)
         if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c))
             c = '_';
     }
-    return CutUtf8(s, 48);  // four parts and the date stay well within a file name's 255 bytes
+    return CutUtf8(s, 48); // four parts and the date stay well within a file name's 255 bytes
 }
 
 bool IsWritableDir(const std::string& dir)
@@ -326,12 +326,18 @@ RecordLoadResult LoadRecordFile(const std::string& path, LoadedRecord& out)
 std::string RecordErrorText(const RecordLoadResult& result)
 {
     switch (result.error) {
-    case RecordError::None: return {};
-    case RecordError::CannotOpen: return "cannot open";
-    case RecordError::NotARecord: return "not a record";
-    case RecordError::TooShort: return "too short";
-    case RecordError::TooLarge: return "too large";
-    case RecordError::Damaged: return "damaged after move " + std::to_string(result.movesKept);
+    case RecordError::None:
+        return {};
+    case RecordError::CannotOpen:
+        return "cannot open";
+    case RecordError::NotARecord:
+        return "not a record";
+    case RecordError::TooShort:
+        return "too short";
+    case RecordError::TooLarge:
+        return "too large";
+    case RecordError::Damaged:
+        return "damaged after move " + std::to_string(result.movesKept);
     }
     return {};
 }
@@ -401,8 +407,7 @@ std::string SeatTitleText(const PlayerSlot& slot)
 std::string AutoSaveFileName(const PlayerSlot& chair0, const PlayerSlot& chair1, const LocalTime& t)
 {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return FileNamePart(FieldText(chair0.userName, sizeof chair0.userName)) + "(" +
            FileNamePart(SeatTitleText(chair0)) + ")_" +
            FileNamePart(FieldText(chair1.userName, sizeof chair1.userName)) + "(" +

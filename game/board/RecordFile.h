@@ -25,7 +25,7 @@ struct RecordStayInfo {
     LaunchInfo launch;
     RoomInfo room;
     TableInfo table;
-    PlayerSlot players[2];  // chairs 0 and 1
+    PlayerSlot players[2]; // chairs 0 and 1
 };
 
 inline constexpr std::size_t kRecordLaunchOffset = 1356;
@@ -39,11 +39,11 @@ inline constexpr std::size_t kMaxRecordFileSize = kRecordMovesOffset + kMaxRecor
 
 enum class RecordError {
     None,
-    CannotOpen,   // missing, unreadable or not a regular file
-    NotARecord,   // the magic is missing
-    TooShort,     // fewer bytes than the header and the records of the stay
-    TooLarge,     // more than kMaxRecordMoves moves
-    Damaged,      // a move that cannot follow the ones before it; the moves before it were kept
+    CannotOpen, // missing, unreadable or not a regular file
+    NotARecord, // the magic is missing
+    TooShort,   // fewer bytes than the header and the records of the stay
+    TooLarge,   // more than kMaxRecordMoves moves
+    Damaged,    // a move that cannot follow the ones before it; the moves before it were kept
 };
 
 struct RecordLoadResult {

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename Walker, typename Header>
-void Walk(Walker& w, Header& h)
+template <typename Walker, typename Header> void Walk(Walker& w, Header& h)
 {
     w.Bytes(h.magic);
     w.Int32(h.date);
@@ -25,12 +24,10 @@ void Walk(Walker& w, Header& h)
     w.Bytes(h.reserved);
 }
 
-template <typename Header>
-auto StartWords(Header& h)
+template <typename Header> auto StartWords(Header& h)
 {
-    return std::array<decltype(&h.gameNumber), 8>{&h.gameNumber,      &h.redChair, &h.totalMinutes,
-                                                  &h.countdownSeconds, &h.prize,    &h.undoAllowed,
-                                                  &h.startWord444,     &h.startWord448};
+    return std::array<decltype(&h.gameNumber), 8>{&h.gameNumber, &h.redChair,    &h.totalMinutes, &h.countdownSeconds,
+                                                  &h.prize,      &h.undoAllowed, &h.startWord444, &h.startWord448};
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST(CQiPan, SetUpShowsEachSideOnItsStartSquares)
 
     board.HideAllPieces();
     EXPECT_EQ(board.FindPiece(15), (Square{-1, -1}));
-    EXPECT_EQ(board.Cells[9 * 9 + 4].piece, 15);  // hidden, not removed
+    EXPECT_EQ(board.Cells[9 * 9 + 4].piece, 15); // hidden, not removed
 }
 
 TEST(CQiPan, SquareCentresFollowLayoutAndOrientation)
@@ -59,7 +59,7 @@ TEST(CQiPan, SquareCentresFollowLayoutAndOrientation)
     EXPECT_EQ(board.Cells[0].y, 41);
     EXPECT_EQ(board.Cells[89].x, 538);
     EXPECT_EQ(board.Cells[89].y, 602);
-    EXPECT_EQ(board.Cells[5 * 9].y - board.Cells[4 * 9].y, 65);  // the river
+    EXPECT_EQ(board.Cells[5 * 9].y - board.Cells[4 * 9].y, 65); // the river
     board.SetLayout(1);
     board.SetRedAtBottom(0);
     board.PlacePieces();
@@ -118,7 +118,7 @@ TEST(CQiPan, TakeBackRestoresCapturedPieceOrEmptySquare)
     CQiPan board = StartBoard();
     std::vector<int> start = CellValues(board);
     MoveRecord quiet = Play(board, 9, 0, 8, 0);
-    MoveRecord capture = Play(board, 2, 1, 9, 1);  // the Black cannon takes the knight over the Red cannon
+    MoveRecord capture = Play(board, 2, 1, 9, 1); // the Black cannon takes the knight over the Red cannon
     ASSERT_EQ(capture.captured, 7);
     EXPECT_EQ(capture.flags & kMoveCapture, kMoveCapture);
 
@@ -131,7 +131,7 @@ TEST(CQiPan, TakeBackRestoresCapturedPieceOrEmptySquare)
     board.MoveList.pop_back();
     EXPECT_EQ(board.Cells[8 * 9 + 0].piece, -1);
     EXPECT_EQ(board.Cells[8 * 9 + 0].occupied, 0);
-    EXPECT_EQ(CellValues(board), start);  // marks gone as well
+    EXPECT_EQ(CellValues(board), start); // marks gone as well
 
     MoveRecord bad = quiet;
     bad.toColumn = 9;
@@ -144,7 +144,7 @@ TEST(CQiPan, ReplayedRecordsMoveThePiecesAndMarkTheLastMove)
     CQiPan played = StartBoard();
     Play(played, 7, 7, 7, 4);
     Play(played, 0, 7, 2, 6);
-    Play(played, 7, 4, 3, 4);  // the cannon takes the central pawn
+    Play(played, 7, 4, 3, 4); // the cannon takes the central pawn
 
     CQiPan replay = StartBoard();
     for (const auto& m : played.MoveList)
@@ -177,7 +177,7 @@ TEST(CQiPan, NoMarksGiveNoSquares)
     EXPECT_EQ(board.FindLastMoveMarks(dest, origin), 0);
     EXPECT_EQ(dest, (Square{-1, -1}));
     EXPECT_EQ(origin, (Square{-1, -1}));
-    board.ShowLastMoveMarks();  // empty list: nothing marked
+    board.ShowLastMoveMarks(); // empty list: nothing marked
     EXPECT_EQ(board.FindLastMoveMarks(dest, origin), 0);
 }
 

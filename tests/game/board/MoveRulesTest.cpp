@@ -20,7 +20,10 @@ Squares Legal(const CQiPan& board, int row, int column)
     return Squares(list, list + n);
 }
 
-std::string Text(const Squares& s) { return SquaresText(s.data(), static_cast<int>(s.size())); }
+std::string Text(const Squares& s)
+{
+    return SquaresText(s.data(), static_cast<int>(s.size()));
+}
 
 TEST(MoveRules, StartPositionMovesOfEachKindInGeneratorOrder)
 {
@@ -38,7 +41,7 @@ TEST(MoveRules, StartPositionMovesOfEachKindInGeneratorOrder)
         {9, 3, {{8, 4}}},
         {9, 4, {{8, 4}}},
         {6, 0, {{5, 0}}},
-        {0, 7, {{2, 8}, {2, 6}}},  // (1,5) is blocked on the leg (0,6)
+        {0, 7, {{2, 8}, {2, 6}}}, // (1,5) is blocked on the leg (0,6)
         {3, 4, {{4, 4}}},
     };
     CQiPan board = StartBoard();
@@ -72,11 +75,17 @@ TEST(MoveRules, BlockingRulesOfEachKind)
         {"elephant eye", {{13, 8, 3}}, {11, 9, 2}, {{7, 0}}},
         {"elephant river red", {}, {11, 5, 2}, {{7, 4}, {7, 0}}},
         {"elephant river black", {}, {27, 4, 2}, {{2, 0}, {2, 4}}},
-        {"cannon one screen", {{0, 5, 1}, {25, 3, 1}}, {5, 7, 1},
+        {"cannon one screen",
+         {{0, 5, 1}, {25, 3, 1}},
+         {5, 7, 1},
          {{3, 1}, {6, 1}, {8, 1}, {9, 1}, {7, 0}, {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}}},
-        {"cannon two screens", {{0, 5, 1}, {17, 4, 1}, {25, 3, 1}}, {5, 7, 1},
+        {"cannon two screens",
+         {{0, 5, 1}, {17, 4, 1}, {25, 3, 1}},
+         {5, 7, 1},
          {{4, 1}, {6, 1}, {8, 1}, {9, 1}, {7, 0}, {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}}},
-        {"rook path and capture", {{0, 7, 2}, {25, 3, 8}, {26, 2, 8}}, {9, 7, 8},
+        {"rook path and capture",
+         {{0, 7, 2}, {25, 3, 8}, {26, 2, 8}},
+         {9, 7, 8},
          {{3, 8}, {4, 8}, {5, 8}, {6, 8}, {8, 8}, {9, 8}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}}},
         {"red pawn before river", {}, {0, 6, 4}, {{5, 4}}},
         {"red pawn across river", {}, {0, 4, 4}, {{4, 3}, {3, 4}, {4, 5}}},
@@ -170,7 +179,7 @@ TEST(MoveRules, EvaluateMoveFlagsCaptureCheckAndDiscoveredCheck)
 TEST(MoveRules, EvaluateMoveLeavesTheBoardAsItWas)
 {
     CQiPan board = StartBoard();
-    Play(board, 7, 7, 7, 4);  // leaves marks on the board
+    Play(board, 7, 7, 7, 4); // leaves marks on the board
     Play(board, 0, 7, 2, 6);
     std::vector<int> before = CellValues(board);
     struct Case {
@@ -251,7 +260,7 @@ TEST(MoveRules, QuickAttackTestAgreesWithAttacksKingOnRandomBoards)
             checks += any;
         }
     }
-    EXPECT_GT(checks, 500);  // the boards really contain attacks
+    EXPECT_GT(checks, 500); // the boards really contain attacks
 }
 
 } // namespace

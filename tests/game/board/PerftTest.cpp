@@ -1,5 +1,5 @@
-#include "game/board/BoardFen.h"
 #include "game/board/Perft.h"
+#include "game/board/BoardFen.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(Perft, FenRoundTripAndRefusals)
     bool red = false;
     ASSERT_TRUE(ParseFen(kStartFen, map, red));
     EXPECT_TRUE(red);
-    EXPECT_EQ(map.at, StartPieceMap().at);  // ids in the order met are the start ids
+    EXPECT_EQ(map.at, StartPieceMap().at); // ids in the order met are the start ids
     EXPECT_EQ(ToFen(map, true), kStartFen);
     ASSERT_TRUE(ParseFen("rheakaehr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RHEAKAEHR b", map, red));
     EXPECT_FALSE(red);

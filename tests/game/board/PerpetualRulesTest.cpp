@@ -91,7 +91,7 @@ TEST(PerpetualRules, ChecksByTwoOrThreePiecesNeedLongerRuns)
     std::vector<int> six(6, 9), twelve(12, 9), eighteen(18, 9);
     auto with = [](std::vector<int> v, std::initializer_list<std::pair<int, int>> changes) {
         for (auto [index, piece] : changes)
-            v[v.size() - 1 - index] = piece;  // index 0 is R1, the mover's latest move
+            v[v.size() - 1 - index] = piece; // index 0 is R1, the mover's latest move
         return v;
     };
     struct Case {
@@ -108,15 +108,20 @@ TEST(PerpetualRules, ChecksByTwoOrThreePiecesNeedLongerRuns)
         {"all six by another piece", std::vector<int>(6, 10), std::vector<bool>(6, true), false, 0},
         {"two pieces, twelve checks", with(twelve, {{2, 10}, {7, 10}}), std::vector<bool>(12, true), false, 1},
         {"all twelve by another piece", std::vector<int>(12, 10), std::vector<bool>(12, true), false, 1},
-        {"two pieces, R12 without check", with(twelve, {{2, 10}}),
-         {false, true, true, true, true, true, true, true, true, true, true, true}, false, 0},
+        {"two pieces, R12 without check",
+         with(twelve, {{2, 10}}),
+         {false, true, true, true, true, true, true, true, true, true, true, true},
+         false,
+         0},
         {"three pieces before 36 records", with(twelve, {{2, 10}, {5, 5}}), std::vector<bool>(12, true), false, 0},
         {"three pieces, eighteen checks", with(eighteen, {{2, 10}, {5, 5}, {16, 5}}), std::vector<bool>(18, true),
          false, 1},
         {"four pieces", with(eighteen, {{2, 10}, {5, 5}, {16, 6}}), std::vector<bool>(18, true), false, 0},
-        {"three pieces, R18 without check", with(eighteen, {{2, 10}, {5, 5}}),
+        {"three pieces, R18 without check",
+         with(eighteen, {{2, 10}, {5, 5}}),
          {false, true, true, true, true, true, true, true, true, true, true, true, true, true, true, true, true, true},
-         false, 0},
+         false,
+         0},
     };
     for (const auto& c : cases) {
         CQiPan board = PositionBoard({{15, 9, 3}, {9, 5, 0}, {10, 9, 8}, {5, 7, 1}, {6, 7, 7}, {31, 0, 4}});
@@ -148,9 +153,9 @@ TEST(PerpetualRules, FourthChaseOfTheSameFleeingPieceIsRefused)
 {
     ChaseGame game;
     ASSERT_EQ(game.board.GetMoveCount(), 6);
-    EXPECT_EQ(game.board.IsPerpetualChase(9, 5, 1, 5, 7), 1);  // along the cannon's new column
-    EXPECT_EQ(game.board.IsPerpetualChase(9, 2, 7, 5, 7), 1);  // along row 2
-    EXPECT_EQ(game.board.IsPerpetualChase(9, 4, 7, 5, 7), 0);  // no attack on the cannon
+    EXPECT_EQ(game.board.IsPerpetualChase(9, 5, 1, 5, 7), 1); // along the cannon's new column
+    EXPECT_EQ(game.board.IsPerpetualChase(9, 2, 7, 5, 7), 1); // along row 2
+    EXPECT_EQ(game.board.IsPerpetualChase(9, 4, 7, 5, 7), 0); // no attack on the cannon
     EXPECT_EQ(game.board.IsPerpetualCheck(9, 5, 1, 5, 7), 0);
     // Five records are never enough.
     game.board.MoveList.erase(game.board.MoveList.begin());
@@ -161,9 +166,9 @@ TEST(PerpetualRules, ChaseNeedsTheSamePiecesAndAChasedKnightToRookOrCannon)
 {
     struct Case {
         const char* what;
-        int record;      // index in the six records, -1 none
-        int piece;       // new piece of that record, -1 unchanged
-        std::array<int, 4> chased;  // new chased slots of that record, {} unchanged
+        int record;                // index in the six records, -1 none
+        int piece;                 // new piece of that record, -1 unchanged
+        std::array<int, 4> chased; // new chased slots of that record, {} unchanged
         int refused;
     } cases[] = {
         {"as played", -1, -1, {}, 1},
@@ -193,7 +198,7 @@ TEST(PerpetualRules, ChaseNeedsTheSamePiecesAndAChasedKnightToRookOrCannon)
         for (int i : {0, 2, 4})
             game.board.MoveList[i].chased[0] = q;
         Square cannon = game.board.FindPiece(21);
-        game.board.Cells[cannon.row * 9 + cannon.column].piece = q;  // q stands where the cannon fled
+        game.board.Cells[cannon.row * 9 + cannon.column].piece = q; // q stands where the cannon fled
         EXPECT_EQ(game.board.IsPerpetualChase(9, 5, 1, 5, 7), 0) << q;
     }
 }
@@ -215,7 +220,8 @@ TEST(PerpetualRules, ProtectionCountsCannonScreensAndOnlyThem)
             board.Cells[p[1] * 9 + p[2]] = {p[0], 0, 0, 1, 0};
         SideList list;
         int n = board.FindUnprotectedPieces(0, list.data());
-        EXPECT_EQ(SquaresText(list.data(), n), SquaresText(c.unprotected.data(), static_cast<int>(c.unprotected.size())))
+        EXPECT_EQ(SquaresText(list.data(), n),
+                  SquaresText(c.unprotected.data(), static_cast<int>(c.unprotected.size())))
             << c.what;
     }
 }
@@ -227,7 +233,7 @@ TEST(PerpetualRules, FiveOrMoreChasedPiecesCountAsNone)
     Square list[kSquareListSize];
     EXPECT_EQ(board.GetChasedPieces(7, 4, 4, list), 4);
     EXPECT_EQ(SquaresText(list, 4), "(3,2) (2,3) (2,5) (3,6)");
-    board.Cells[5 * 9 + 6] = {16, 0, 0, 1, 0};  // a fifth
+    board.Cells[5 * 9 + 6] = {16, 0, 0, 1, 0}; // a fifth
     EXPECT_EQ(board.GetChasedPieces(7, 4, 4, list), 0);
     // The chased squares of EvaluateMove follow the same cut.
     board.Cells[4 * 9 + 4] = {-1, 0, 0, 0, 0};

@@ -25,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh folder for one test, removed afterwards.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {
@@ -62,7 +63,7 @@ RecordHeader SampleHeader()
     const std::size_t offsets[8] = {124, 128, 452, 456, 464, 460, 444, 448};
     for (int i = 0; i < 8; ++i)
         PutInt32(start + offsets[i], 1000 + i);
-    PutInt32(start + 128, 1);  // the Red player's chair
+    PutInt32(start + 128, 1); // the Red player's chair
     return MakeRecordHeader(start, sizeof start, LocalTime{2026, 12, 18, 20, 5, 9, 0, 5});
 }
 
@@ -109,7 +110,10 @@ std::vector<MoveRecord> SampleMoves(int plies, unsigned seed = 3)
     return board.MoveList;
 }
 
-bool SameBytes(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+bool SameBytes(const void* a, const void* b, std::size_t n)
+{
+    return std::memcmp(a, b, n) == 0;
+}
 
 TEST(RecordFile, WrittenFileHasTheFixedLayout)
 {
@@ -128,21 +132,25 @@ TEST(RecordFile, WrittenFileHasTheFixedLayout)
     // The expected bytes, set at their offsets into zeros.
     std::vector<unsigned char> expected(2844 + 128, 0);
     std::memcpy(expected.data(), "LKWXQZY", 8);
-    const std::pair<std::size_t, std::int32_t> words[] = {
-        {8, 20261218}, {12, 200509}, {16, 1000}, {20, 0}, {24, 1}, {28, 1002}, {32, 1003}, {36, 1004}, {40, 1005},
-        {44, 1006}, {48, 1007},
-        {1356, 11}, {1412, 1}, {1424, 4321},                          // launch: game id, chair, port
-        {1596, 7}, {1876, 0x20000000}, {1912, 3},                     // room: notice room, options B, list count
-        {2028, 5}, {2036, 2}, {2040, 9},                              // table
-        {2204, 100}, {2348, 0}, {2524, 200}, {2668, 1},               // players: user ids and chairs
-        {2844, 6}, {2848, -1}, {2852, 3500}, {2856, 7}, {2860, 7}, {2864, 7}, {2868, 4}, {2872, 0},
-        {2876, 18}, {2880, -1}, {2884, -1}, {2888, -1},  // first move: cannon 7,7 -> 7,4, chasing the pawn 3,4
-        {2908, 24}, {2912, -1}, {2920, 0}, {2924, 7}, {2928, 2}, {2932, 6},
-        {2940, -1}, {2944, -1}, {2948, -1}, {2952, -1},
-    };
+    const std::pair<std::size_t, std::int32_t> words[] =
+        {
+            {8, 20261218}, {12, 200509},       {16, 1000},   {20, 0},      {24, 1},
+            {28, 1002},    {32, 1003},         {36, 1004},   {40, 1005},   {44, 1006},
+            {48, 1007},    {1356, 11},         {1412, 1},    {1424, 4321}, // launch: game id, chair, port
+            {1596, 7},     {1876, 0x20000000}, {1912, 3},                  // room: notice room, options B, list count
+            {2028, 5},     {2036, 2},          {2040, 9},                  // table
+            {2204, 100},   {2348, 0},          {2524, 200},  {2668, 1},    // players: user ids and chairs
+            {2844, 6},     {2848, -1},         {2852, 3500}, {2856, 7},    {2860, 7},
+            {2864, 7},     {2868, 4},          {2872, 0},    {2876, 18},   {2880, -1},
+            {2884, -1},    {2888, -1}, // first move: cannon 7,7 -> 7,4, chasing the pawn 3,4
+            {2908, 24},    {2912, -1},         {2920, 0},    {2924, 7},    {2928, 2},
+            {2932, 6},     {2940, -1},         {2944, -1},   {2948, -1},   {2952, -1},
+        };
     for (auto [offset, value] : words)
         PutInt32(expected.data() + offset, value);
-    auto text = [&](std::size_t offset, const std::string& s) { std::memcpy(expected.data() + offset, s.data(), s.size()); };
+    auto text = [&](std::size_t offset, const std::string& s) {
+        std::memcpy(expected.data() + offset, s.data(), s.size());
+    };
     text(1360, "127.0.0.1");
     text(1456, Gbk(u8"中国象棋"));
     text(1604, Gbk(u8"新手区"));
@@ -188,11 +196,11 @@ TEST(RecordFile, ReadBackGivesWhatWasWritten)
     board.HeaderToStartInfo(start, sizeof start);
     EXPECT_EQ(GetInt32(start + 124), 1000);
     EXPECT_EQ(GetInt32(start + 128), 1);
-    EXPECT_EQ(GetInt32(start + 464), 1004);  // prize from +36
-    EXPECT_EQ(GetInt32(start + 460), 1005);  // undo from +40
-    EXPECT_EQ(start[0], 0xEE);               // nothing else touched
+    EXPECT_EQ(GetInt32(start + 464), 1004); // prize from +36
+    EXPECT_EQ(GetInt32(start + 460), 1005); // undo from +40
+    EXPECT_EQ(start[0], 0xEE);              // nothing else touched
     unsigned char shortInfo[130];
-    board.HeaderToStartInfo(shortInfo, sizeof shortInfo);  // only the two words that fit
+    board.HeaderToStartInfo(shortInfo, sizeof shortInfo); // only the two words that fit
     EXPECT_EQ(GetInt32(shortInfo + 124), 1000);
 }
 
@@ -202,7 +210,10 @@ std::vector<unsigned char> ValidBytes(int plies = 10)
     return EncodeRecordFile(SampleHeader(), SampleStay(), SampleMoves(plies));
 }
 
-std::size_t MoveOffset(int index, int field) { return 2844 + 64 * index + field; }
+std::size_t MoveOffset(int index, int field)
+{
+    return 2844 + 64 * index + field;
+}
 
 TEST(RecordFile, DamagedAndTruncatedFilesGiveTheirReason)
 {
@@ -265,16 +276,16 @@ TEST(RecordFile, DamagedAndTruncatedFilesGiveTheirReason)
 TEST(RecordFile, TextsGetTheirNulAndChairsAndCountsStayInRange)
 {
     std::vector<unsigned char> bytes = ValidBytes(2);
-    std::memset(bytes.data() + 1360, 'h', 32);          // server host without NUL
-    std::memset(bytes.data() + 2224, 'n', 32);          // chair 0's name
-    std::memset(bytes.data() + 2396, 'w', 128);         // chair 0's watch text
-    std::memset(bytes.data() + MoveOffset(1, 48), 'm', 16);  // notation
-    PutInt32(bytes.data() + 24, 7);                     // Red chair
-    PutInt32(bytes.data() + 1412, 99);                  // launch chair
-    PutInt32(bytes.data() + 2036, 1000);                // player count
-    PutInt32(bytes.data() + 2040, -5);                  // watcher count
-    PutInt32(bytes.data() + 2668, -7);                  // chair 1's chair
-    PutInt32(bytes.data() + MoveOffset(0, 36), 77);     // a chased slot
+    std::memset(bytes.data() + 1360, 'h', 32);              // server host without NUL
+    std::memset(bytes.data() + 2224, 'n', 32);              // chair 0's name
+    std::memset(bytes.data() + 2396, 'w', 128);             // chair 0's watch text
+    std::memset(bytes.data() + MoveOffset(1, 48), 'm', 16); // notation
+    PutInt32(bytes.data() + 24, 7);                         // Red chair
+    PutInt32(bytes.data() + 1412, 99);                      // launch chair
+    PutInt32(bytes.data() + 2036, 1000);                    // player count
+    PutInt32(bytes.data() + 2040, -5);                      // watcher count
+    PutInt32(bytes.data() + 2668, -7);                      // chair 1's chair
+    PutInt32(bytes.data() + MoveOffset(0, 36), 77);         // a chased slot
     LoadedRecord rec;
     RecordLoadResult r = DecodeRecordFile(bytes.data(), bytes.size(), rec);
     ASSERT_EQ(r.error, RecordError::None);
@@ -336,7 +347,7 @@ TEST(RecordFile, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);  // no temp file left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1); // no temp file left
 
     // A folder that is not there, and a target that is a folder.
     EXPECT_FALSE(WriteRecordFile(dir / "none/game.pjv", SampleHeader(), SampleStay(), moves, &error));
@@ -353,9 +364,9 @@ TEST(RecordFile, ReviewModeSavesTheLoadedRecordWhole)
     std::vector<MoveRecord> moves = SampleMoves(30);
     ASSERT_TRUE(WriteRecordFile(dir / "in.pjv", SampleHeader(), SampleStay(), moves));
     CQiPan board = StartBoard();
-    board.InitRecordHeader(nullptr, 0);  // a review starts with a header of today
+    board.InitRecordHeader(nullptr, 0); // a review starts with a header of today
     ASSERT_TRUE(board.ReadRecordFile(dir / "in.pjv"));
-    for (int i = 0; i < 12; ++i)  // the user stepped to move 12
+    for (int i = 0; i < 12; ++i) // the user stepped to move 12
         board.ReplayMoveRecord(board.LoadedMoves[i]);
     board.ReplayPos = 11;
 
@@ -370,9 +381,8 @@ TEST(RecordFile, SeatTitleTakesTheParenthesisedPartAfterTheFirstCharacter)
         const char8_t* title;
         const char8_t* text;
     } cases[] = {
-        {u8"棋手(一级)", u8"一级"}, {u8"(一级)", u8"(一级)"}, {u8"大师", u8"大师"},
-        {u8"a)b(c", u8"a)b(c"},    {u8"a(b", u8"a(b"},      {u8"x()", u8""},
-        {u8"a(b)c(d)", u8"b"},
+        {u8"棋手(一级)", u8"一级"}, {u8"(一级)", u8"(一级)"}, {u8"大师", u8"大师"},  {u8"a)b(c", u8"a)b(c"},
+        {u8"a(b", u8"a(b"},         {u8"x()", u8""},          {u8"a(b)c(d)", u8"b"},
     };
     for (const auto& c : cases) {
         PlayerSlot slot{};
@@ -387,7 +397,8 @@ TEST(RecordFile, AutoSaveNamesAreUtf8WithoutCharactersAFileNameCannotHold)
         std::string name0, title0, name1, title1;
         const char8_t* file;
     } cases[] = {
-        {Gbk(u8"红方"), Gbk(u8"棋手(一级)"), Gbk(u8"黑方"), Gbk(u8"大师"), u8"红方(一级)_黑方(大师)_20260102030405.pjv"},
+        {Gbk(u8"红方"), Gbk(u8"棋手(一级)"), Gbk(u8"黑方"), Gbk(u8"大师"),
+         u8"红方(一级)_黑方(大师)_20260102030405.pjv"},
         {"a/b", "c:d", "e*f?g", "<\">|\\", u8"a_b(c_d)_e_f_g(_____)_20260102030405.pjv"},
         {"tab\there", "", "", "", u8"tab_here()_()_20260102030405.pjv"},
         // GBK characters whose trail bytes are 0x5C and 0x7C stay whole.
@@ -404,12 +415,13 @@ TEST(RecordFile, AutoSaveNamesAreUtf8WithoutCharactersAFileNameCannotHold)
     }
     // The longest names and titles still give a name a file system takes.
     PlayerSlot full{};
-    std::memset(full.userName, 0xFF, sizeof full.userName - 1);  // bytes that are no GBK character
+    std::memset(full.userName, 0xFF, sizeof full.userName - 1); // bytes that are no GBK character
     std::memset(full.levelTitle, 0xFF, sizeof full.levelTitle - 1);
     EXPECT_LE(AutoSaveFileName(full, full, LocalTime{}).size(), 255u);
 }
 
-class RecordFolder : public ::testing::Test {
+class RecordFolder : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The engine as a child process on two pipes; every read waits at most until the deadline.
-class Engine {
+class Engine
+{
 public:
     explicit Engine(const std::string& path)
     {
@@ -214,7 +215,7 @@ TEST(RulesPeer, LegalMovesAgreeWithFairyStockfish)
         ended += n == 0;
     }
     EXPECT_GE(compared, 200);
-    EXPECT_GT(withCheck, 30);  // the sample holds positions in check, where most moves are refused
+    EXPECT_GT(withCheck, 30); // the sample holds positions in check, where most moves are refused
     RecordProperty("positions", compared);
     RecordProperty("in_check", withCheck);
     RecordProperty("without_moves", ended);
