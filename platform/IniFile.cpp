@@ -18,7 +18,7 @@ namespace {
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
 std::string_view Trim(std::string_view s)
@@ -62,6 +62,14 @@ bool SplitKeyLine(std::string_view line, std::string_view& key, std::string_view
     return !key.empty();
 }
 
+// The line ending a stored line carries ("\r\n", "\n", or none for a last line without one).
+std::string EndOf(const std::string& line)
+{
+    if (line.empty() || line.back() != '\n')
+        return {};
+    return line.size() >= 2 && line[line.size() - 2] == '\r' ? "\r\n" : "\n";
+}
+
 bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -101,44 +109,51 @@ IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
 
 bool IniFile::Load()
 {
-    m_lines.clear();
-    m_eol = "\r\n";
-    m_finalEol = true;
     std::ifstream in(m_path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        SetText({});
         return false;
+    }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    SetText(buffer.str());
+    return true;
+}
+
+void IniFile::SetText(std::string_view text)
+{
+    // Each line keeps its own line ending, so a rewrite gives back every line it did not change byte for byte.
+    m_lines.clear();
+    m_eol = "\r\n";
     std::size_t nl = text.find('\n');
-    if (nl != std::string::npos)
+    if (nl != std::string_view::npos)
         m_eol = (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            m_lines.push_back(text.substr(start));
-            m_finalEol = false;
-            break;
-        }
-        std::size_t len = end - start;
-        if (len > 0 && text[end - 1] == '\r')
-            --len;
-        m_lines.push_back(text.substr(start, len));
-        start = end + 1;
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        m_lines.emplace_back(text.substr(start, next - start));
+        start = next;
     }
-    return true;
 }
 
 std::string IniFile::Text() const
 {
     std::string out;
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        out += m_lines[i];
-        if (i + 1 < m_lines.size() || m_finalEol)
-            out += m_eol;
-    }
+    for (const std::string& line : m_lines)
+        out += line;
     return out;
+}
+
+void IniFile::InsertLine(std::size_t at, std::string text)
+{
+    if (at == m_lines.size() && !m_lines.empty() && EndOf(m_lines.back()).empty()) {
+        // The file ends without a line break: the old last line gets one, the new last line goes without.
+        m_lines.back() += m_eol;
+    } else {
+        text += m_eol;
+    }
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
 }
 
 bool IniFile::Save() const
@@ -250,22 +265,23 @@ bool IniFile::SetString(std::string_view section, std::string_view key, std::str
     auto span = FindSection(section);
     if (!span) {
         if (!m_lines.empty() && !Trim(m_lines.back()).empty())
-            m_lines.emplace_back();
-        m_lines.push_back("[" + std::string(section) + "]");
-        m_lines.push_back(std::string(key) + "=" + std::string(value));
+            InsertLine(m_lines.size(), std::string());
+        InsertLine(m_lines.size(), "[" + std::string(section) + "]");
+        InsertLine(m_lines.size(), std::string(key) + "=" + std::string(value));
         return true;
     }
     if (auto line = FindKeyLine(*span, key)) {
         // Keep the key as the file spells it; only the value changes.
         std::string_view k, v;
         SplitKeyLine(m_lines[*line], k, v);
-        m_lines[*line] = std::string(k) + "=" + std::string(value);
+        const std::string end = EndOf(m_lines[*line]);
+        m_lines[*line] = std::string(k) + "=" + std::string(value) + end;
         return true;
     }
     std::size_t at = span->end;
     while (at > span->header + 1 && Trim(m_lines[at - 1]).empty())
         --at;
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + std::string(value));
+    InsertLine(at, std::string(key) + "=" + std::string(value));
     return true;
 }
 

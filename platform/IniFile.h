@@ -25,6 +25,9 @@ public:
     // Reads the file; a missing or unreadable file reads as an empty one (the result is then false).
     bool Load();
 
+    // Takes the lines of a text as Load takes those of the file.
+    void SetText(std::string_view text);
+
     // Writes the lines back: a temporary file beside the target, then a rename. False when that failed (the
     // folder missing or not writable); the file is then unchanged.
     bool Save() const;
@@ -62,11 +65,11 @@ private:
     };
     std::optional<Span> FindSection(std::string_view section) const;
     std::optional<std::size_t> FindKeyLine(const Span& span, std::string_view key) const;
+    void InsertLine(std::size_t at, std::string text);
 
     std::string m_path;
-    std::vector<std::string> m_lines;
-    std::string m_eol = "\r\n"; // line ending of the file (CR LF for a new one, as Windows writes)
-    bool m_finalEol = true;
+    std::vector<std::string> m_lines; // each with its own line ending
+    std::string m_eol = "\r\n";       // ending of new lines: the file's first (CR LF for a new file, as Windows writes)
 };
 
 // Compares two names as the profile functions do: ASCII letters without regard to case, GBK characters exactly.

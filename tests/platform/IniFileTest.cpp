@@ -143,6 +143,12 @@ TEST(IniFile, NewFilesAndLineEndings)
     EXPECT_TRUE(WritePrivateProfileString("S", "k2", "w", dir / "lf.ini"));
     EXPECT_EQ(dir.Read("lf.ini"), "[S]\nk=v\nk2=w");
 
+    // Mixed endings: every line keeps its own, new lines take the first line's.
+    dir.Write("mixed.ini", "[S]\r\nk=v\nodd=\r\r\n[T]\nz=1");
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "w", dir / "mixed.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("S", "n", "1", dir / "mixed.ini"));
+    EXPECT_EQ(dir.Read("mixed.ini"), "[S]\r\nk=w\nodd=\r\r\nn=1\r\n[T]\nz=1");
+
     // No folder is created, and a failed write says so.
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir / "missing/x.ini"));
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", ""));
