@@ -73,6 +73,15 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
         error = "PNG: " + error;
         return false;
     }
+    // Deflate packs at most 1032 bytes into one, so a file far smaller than its rows need cannot hold them all:
+    // refuse it before the picture is allocated.
+    const std::uint64_t rawBytes = static_cast<std::uint64_t>(height) * ((static_cast<std::uint64_t>(width) *
+                                   png_get_bit_depth(png, info) * png_get_channels(png, info) + 7) / 8 + 1);
+    if (static_cast<std::uint64_t>(size) * 1032 < rawBytes) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "PNG: truncated image data";
+        return false;
+    }
 
     // Everything becomes 8-bit RGBA: palettes, grey levels and colour keys are expanded, 16-bit samples cut.
     png_set_expand(png);

@@ -25,6 +25,18 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v)
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// CRC-32 as PNG chunks use it.
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n)
+{
+    std::uint32_t c = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return c ^ 0xFFFFFFFF;
+}
+
 struct Rgb {
     std::uint8_t r, g, b;
 };
@@ -426,6 +438,27 @@ TEST(CImageKitTest, RefusesDamagedFiles)
         {"png broken header crc", pngBadCrc, ImageFormat::Png, "PNG"},
         {"png broken pixel data", pngBadPixels, ImageFormat::Png, "PNG"},
         {"png wider than 16384", bigPng, ImageFormat::Png, "PNG"},
+        {"png header of 16000 x 4000 without its rows", [&] {
+             // The header of a small RGBA file with its size patched (and the chunk's CRC made to match).
+             Bytes b = cut(png, 33);
+             for (int i = 0; i < 4; ++i) {
+                 b[16 + i] = static_cast<std::uint8_t>(16000 >> (24 - 8 * i));
+                 b[20 + i] = static_cast<std::uint8_t>(4000 >> (24 - 8 * i));
+             }
+             auto putCrc = [&](std::size_t from, std::size_t n) {
+                 const std::uint32_t crc = Crc32(&b[from], n);
+                 for (int i = 0; i < 4; ++i)
+                     b.insert(b.begin() + static_cast<long>(from + n) + i,
+                              static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
+             };
+             b.resize(29);
+             putCrc(12, 17);
+             // Then a data chunk of two bytes, far too little for 16000 x 4000 pixels.
+             const std::uint8_t idat[] = {0, 0, 0, 2, 'I', 'D', 'A', 'T', 0x78, 0x9C};
+             b.insert(b.end(), std::begin(idat), std::end(idat));
+             putCrc(37, 6);
+             return b;
+         }(), ImageFormat::Png, "truncated image data"},
         {"jpeg header only", cut(jpeg, 20), ImageFormat::Jpeg, "JPEG"},
         {"jpeg half", cut(jpeg, jpeg.size() / 2), ImageFormat::Jpeg, "JPEG"},
         {"jpeg without its end", cut(jpeg, jpeg.size() - 2), ImageFormat::Jpeg, "JPEG"},
