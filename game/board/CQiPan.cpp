@@ -13,6 +13,8 @@ CQiPan::CQiPan()
 
 int CQiPan::IsOwnPiece(int piece) const
 {
+    if (!IsValidPiece(piece))
+        return 0;  // no piece belongs to either side
     int red = piece < 16 ? 1 : 0;
     return red == (Layouts[LayoutIndex].redAtBottom ? 1 : 0);
 }

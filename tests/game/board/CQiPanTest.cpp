@@ -67,6 +67,10 @@ TEST(CQiPan, SquareCentresFollowLayoutAndOrientation)
     EXPECT_EQ(board.Cells[0].y, 432);
     EXPECT_TRUE(board.IsOwnPiece(20));
     EXPECT_FALSE(board.IsOwnPiece(4));
+    board.SetRedAtBottom(1);
+    EXPECT_TRUE(board.IsOwnPiece(4));
+    EXPECT_FALSE(board.IsOwnPiece(-1));  // an empty square belongs to neither side
+    EXPECT_FALSE(board.IsOwnPiece(40));
 }
 
 TEST(CQiPan, AppendMoveRecordsTheMoveWithItsTextAndMarksOnly)
