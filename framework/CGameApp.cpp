@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -27,18 +28,25 @@ std::int32_t Word(const unsigned char* p, std::size_t offset)
     return v;
 }
 
-// The body length a list of `count` wire records behind a head of `head` bytes needs; SIZE_MAX for a negative
-// count, so such a body never qualifies.
-std::size_t ListBodyLength(std::size_t head, std::int32_t count)
-{
-    if (count < 0)
-        return SIZE_MAX;
-    return head + static_cast<std::size_t>(count) * sizeof(PlayerInfo);
-}
+// A list of wire player records in a body: how many seats it fills (at most 8) and where it ends. None when the
+// body is shorter than its head or than the records it counts, or the count is negative.
+struct PlayerList {
+    int seats;
+    std::size_t end;
+};
 
-int SeatsOf(std::int32_t count)
+std::optional<PlayerList> ReadPlayerList(const unsigned char* p, std::size_t length, std::size_t countAt,
+                                         std::size_t listAt)
 {
-    return static_cast<int>(std::min<std::int32_t>(count, CGameApp::kSeats));
+    if (!p || length < listAt)
+        return std::nullopt;
+    const std::int32_t count = Word(p, countAt);
+    if (count < 0)
+        return std::nullopt;
+    const std::size_t end = listAt + static_cast<std::size_t>(count) * sizeof(PlayerInfo);
+    if (length < end)
+        return std::nullopt;
+    return PlayerList{std::min<int>(count, CGameApp::kSeats), end};
 }
 
 PlayerInfo EntryAt(const unsigned char* p, std::size_t offset)
@@ -349,12 +357,10 @@ void CGameApp::ApplyRandomTable(const void* body, std::size_t length)
 {
     // +4 table, +8 count, +12 one user id per chair, +64 the players.
     const auto* p = static_cast<const unsigned char*>(body);
-    if (!p || length < 64)
+    const auto list = ReadPlayerList(p, length, 8, 64);
+    if (!list)
         return;
-    const std::int32_t count = Word(p, 8);
-    if (length < ListBodyLength(64, count))
-        return;
-    const int n = SeatsOf(count);
+    const int n = list->seats;
     for (int i = 0; i < n; ++i) {
         if (Word(p, 12 + 4 * static_cast<std::size_t>(i)) == m_launch.userId) {
             m_launch.chairNo = i;
@@ -373,12 +379,10 @@ void CGameApp::ApplyTableChange(const void* body, std::size_t length)
 {
     // +8 table, +12 own chair, +16 count, +68 the players.
     const auto* p = static_cast<const unsigned char*>(body);
-    if (!p || length < 68)
+    const auto list = ReadPlayerList(p, length, 16, 68);
+    if (!list)
         return;
-    const std::int32_t count = Word(p, 16);
-    if (length < ListBodyLength(68, count))
-        return;
-    const int n = SeatsOf(count);
+    const int n = list->seats;
     m_launch.chairNo = Word(p, 12);
     m_launch.tableNo = Word(p, 8);
     m_table.tableNo = m_launch.tableNo;
@@ -395,26 +399,22 @@ void CGameApp::ApplyTableStatus(const void* data, std::size_t length)
 {
     // +8 count, +60 the players, then the table's game state.
     const auto* p = static_cast<const unsigned char*>(data);
-    if (!p || length < 60)
+    const auto list = ReadPlayerList(p, length, 8, 60);
+    if (!list)
         return;
-    const std::int32_t count = Word(p, 8);
-    const std::size_t stateAt = ListBodyLength(60, count);
-    if (length < stateAt)
-        return;
-    const int n = SeatsOf(count);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < list->seats; ++i) {
         const PlayerInfo entry = EntryAt(p, 60 + sizeof(PlayerInfo) * i);
         if (entry.userId != m_launch.userId)
             PlayerFromWire(m_seats[static_cast<std::size_t>(i)], entry);
     }
     ReloadSeatPortraits();
-    const std::size_t rest = length - stateAt;
+    const std::size_t rest = length - list->end;
     if (rest > 0) {
         m_resuming = m_launch.lookerOn ? 0 : 1;
         std::span<unsigned char> state = GetGameStartInfo();
-        const std::size_t n2 = std::min(rest, state.size());
-        if (n2)
-            std::memcpy(state.data(), p + stateAt, n2);
+        const std::size_t n = std::min(rest, state.size());
+        if (n)
+            std::memcpy(state.data(), p + list->end, n);
     }
 }
 
