@@ -16,7 +16,11 @@ struct CAudioDeviceSink::Output {
 
 CAudioDeviceSink::CAudioDeviceSink() = default;
 
-CAudioDeviceSink::~CAudioDeviceSink() { Stop(); }
+CAudioDeviceSink::~CAudioDeviceSink()
+{
+    if (m_output && m_output->sink)
+        m_output->sink->stop();
+}
 
 void CAudioDeviceSink::Start(int, const QByteArray& wav, const WaveInfo& info)
 {
