@@ -1,0 +1,201 @@
+// Round trip of an awaited request through CNetSocket to a minimal C++ echo peer on loopback, beside a raw TCP
+// ping-pong of the same packet bytes in the same run; and the codec's encode and decode throughput.
+#include "platform/Socket.h"
+#include "transport/CDataBuffer.h"
+#include "transport/CNetSocket.h"
+#include "transport/CPacketCodec.h"
+#include "transport/Chunks.h"
+#include "transport/DecodeMessage.h"
+#include "transport/PacketHeader.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <netinet/tcp.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+const std::uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const char kGreeting[] = "Hello! Play Gateway.";
+
+bool ReadExact(int fd, std::uint8_t* out, std::size_t n)
+{
+    for (std::size_t got = 0; got < n;) {
+        const ssize_t r = RecvBytesFrom(fd, out + got, n - got);
+        if (r <= 0)
+            return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t n)
+{
+    for (std::size_t sent = 0; sent < n;) {
+        const ssize_t r = SendNoSignal(fd, bytes + sent, n - sent);
+        if (r <= 0)
+            return false;
+        sent += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+void NoDelay(int fd)
+{
+    const int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+// One connection of the echo peer: with `packets`, reads the greeting and then answers every packet with the
+// same chunk as a response of the same id; without, sends every packet's bytes back unchanged.
+void Echo(int listener, bool packets)
+{
+    int fd = accept(listener, nullptr, nullptr);
+    if (fd < 0)
+        return;
+    NoDelay(fd);
+    std::vector<std::uint8_t> buffer(4 + 4056);
+    if (packets) {
+        std::uint8_t word[4];
+        if (!ReadExact(fd, word, 4) || !ReadExact(fd, buffer.data(), ReadLE32(word)))
+            return CloseSocket(fd);
+    }
+    for (;;) {
+        if (!ReadExact(fd, buffer.data(), 4))
+            break;
+        const std::uint32_t length = ReadLE32(buffer.data());
+        if (length > 4056 || !ReadExact(fd, buffer.data() + 4, length))
+            break;
+        if (packets) {
+            WriteLE32(buffer.data() + 4, PACKET_RESPONSE);
+            WriteLE32(buffer.data() + 44, 0);
+            WriteLE32(buffer.data() + 16, ComputePacketCrc(buffer.data(), length + 4));
+        }
+        if (!WriteAll(fd, buffer.data(), length + 4))
+            break;
+    }
+    CloseSocket(fd);
+}
+
+void BM_NetSocketAwaitedRequest(benchmark::State& state)
+{
+    std::uint16_t port = 0;
+    int listener = ListenLoopback(0, &port);
+    std::thread peer(Echo, listener, true);
+    CNetSocket s(nullptr, 0, 0, 0, 1, 4000);
+    s.SetCodec(kKey, 128, CODEC_AES, 0);
+    if (!s.Create("127.0.0.1", port, 10, {}, 0, 0, kGreeting, sizeof kGreeting, 1000, 0)) {
+        state.SkipWithError("no connection");
+    }
+    NoDelay(s.GetSocket());
+    NetMessage request;
+    request.SetCode(201001);
+    const std::string data(static_cast<std::size_t>(state.range(0)), 'r');
+    request.SetData(data.data(), static_cast<std::int32_t>(data.size()));
+    MsgContext context;
+    context.responseWanted = 1;
+    for (auto _ : state) {
+        NetMessage response;
+        int timedOut = 0;
+        if (!s.SendRequest(&context, &request, &response, &timedOut, 5000, 0, 0, 1, "", 0)) {
+            state.SkipWithError("request failed");
+            break;
+        }
+        benchmark::DoNotOptimize(response.length);
+    }
+    s.Close();
+    peer.join();
+    CloseSocket(listener);
+}
+BENCHMARK(BM_NetSocketAwaitedRequest)->Arg(16)->Arg(1000)->UseRealTime();
+
+void BM_RawTcpPingPongSameBytes(benchmark::State& state)
+{
+    // The packet the awaited request puts on the wire, sent and read back over a plain socket.
+    NetMessage request;
+    request.SetCode(201001);
+    const std::string data(static_cast<std::size_t>(state.range(0)), 'r');
+    request.SetData(data.data(), static_cast<std::int32_t>(data.size()));
+    CDataBuffer encoded, pieces, packet;
+    AppendMessageBytes(request, encoded);
+    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    codec.ApplyCodec(encoded, CODEC_ENCODE);
+    PacketHeader h;
+    h.kind = PACKET_MESSAGE;
+    h.sequence = h.messageId = h.fragment = h.lastFragment = h.responseWanted = 1;
+    BuildPacket(h, encoded.GetAt(0), encoded.GetSize(), true, packet);
+    std::vector<std::uint8_t> bytes(packet.GetAt(0), packet.GetAt(0) + packet.GetSize());
+
+    std::uint16_t port = 0;
+    int listener = ListenLoopback(0, &port);
+    std::thread peer(Echo, listener, false);
+    int fd = CreateTcpSocket();
+    sockaddr_in a{};
+    MakeIPv4Address("127.0.0.1", port, &a);
+    ConnectWithTimeout(fd, a, 2000);
+    SetNonBlocking(fd, false);
+    NoDelay(fd);
+    std::vector<std::uint8_t> back(bytes.size());
+    for (auto _ : state) {
+        if (!WriteAll(fd, bytes.data(), bytes.size()) || !ReadExact(fd, back.data(), back.size())) {
+            state.SkipWithError("ping-pong failed");
+            break;
+        }
+    }
+    CloseSocket(fd);
+    peer.join();
+    CloseSocket(listener);
+}
+BENCHMARK(BM_RawTcpPingPongSameBytes)->Arg(16)->Arg(1000)->UseRealTime();
+
+NetMessage MessageOf(std::int64_t size)
+{
+    NetMessage m;
+    m.SetCode(300001);
+    std::string data(static_cast<std::size_t>(size), '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 31 + (i >> 7));
+    m.SetData(data.data(), static_cast<std::int32_t>(size));
+    return m;
+}
+
+void BM_CodecEncode(benchmark::State& state)
+{
+    const NetMessage m = MessageOf(state.range(0));
+    for (auto _ : state) {
+        CDataBuffer bytes, pieces;
+        AppendMessageBytes(m, bytes);
+        CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+        codec.ApplyCodec(bytes, CODEC_ENCODE);
+        SplitChunks(bytes, pieces, 4000);
+        benchmark::DoNotOptimize(pieces.GetSize());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CodecEncode)->Arg(100)->Arg(4096)->Arg(65536);
+
+void BM_CodecDecode(benchmark::State& state)
+{
+    const NetMessage m = MessageOf(state.range(0));
+    CDataBuffer bytes, pieces;
+    AppendMessageBytes(m, bytes);
+    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    codec.ApplyCodec(bytes, CODEC_ENCODE);
+    SplitChunks(bytes, pieces, 4000);
+    std::vector<std::uint8_t> buffer(24, 0);
+    buffer.insert(buffer.end(), pieces.GetAt(0), pieces.GetAt(0) + pieces.GetSize());
+    for (auto _ : state) {
+        MsgContext context;
+        NetMessage out;
+        DecodeMessage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &context, &out, kKey, 128, CODEC_AES,
+                      0, 4000);
+        benchmark::DoNotOptimize(out.length);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CodecDecode)->Arg(100)->Arg(4096)->Arg(65536);
+}  // namespace
