@@ -37,8 +37,9 @@ TEST(TextUtils, SplitFields)
         const auto fields = SplitFields(c.text, c.limit, &rest);
         EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.want) << c.text << " / " << c.limit;
         EXPECT_EQ(rest.has_value(), c.rest != nullptr) << c.text;
-        if (c.rest && rest)
+        if (c.rest && rest) {
             EXPECT_EQ(*rest, c.rest);
+        }
     }
     // Forty fields with a limit of thirty: field 29 ends at its separator and the rest starts with field 30.
     std::string forty;
