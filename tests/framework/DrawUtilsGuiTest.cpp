@@ -24,11 +24,12 @@ int FloorMod(int v, int m) { return ((v % m) + m) % m; }
 
 TEST(DrawUtilsGuiTest, TransparentBlitLeavesOutTheColourKey)
 {
-    // 4 x 3 source: magenta on the diagonal, a distinct colour elsewhere.
-    QImage source(4, 3, QImage::Format_RGB32);
+    // 4 x 3 source: magenta on the diagonal, a distinct colour elsewhere; its alpha does not count (the copy is
+    // opaque, as a mask blit is), so one pixel is given alpha 0.
+    QImage source(4, 3, QImage::Format_ARGB32);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            source.setPixel(x, y, x == y ? qRgb(255, 0, 255) : qRgb(10 * x, 20 * y, 200));
+            source.setPixel(x, y, x == y ? qRgb(255, 0, 255) : qRgba(10 * x, 20 * y, 200, x == 3 && y == 1 ? 0 : 255));
     struct Case {
         const char* name;
         QPoint translate;
@@ -57,7 +58,7 @@ TEST(DrawUtilsGuiTest, TransparentBlitLeavesOutTheColourKey)
                 const QPoint s = QPoint(x, y) - c.translate - c.at + c.sourceRect.topLeft();
                 QRgb want = kBackground;
                 if (drawn.contains(s) && source.pixel(s) != qRgb(255, 0, 255))
-                    want = source.pixel(s);
+                    want = source.pixel(s) | 0xFF000000;
                 ASSERT_EQ(canvas.pixel(x, y), want) << x << "," << y;
             }
         }
