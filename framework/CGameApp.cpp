@@ -95,8 +95,9 @@ CGameApp::CGameApp(std::string gameCode, int defaultPort, int versionMajor, int 
 
 CGameApp::~CGameApp()
 {
+    // The game's part is gone by now, so this is the framework's relaunch, named as such.
     if (m_relaunchOnExit)
-        Relaunch();
+        CGameApp::Relaunch();
     CGameApp* self = this;
     g_app.compare_exchange_strong(self, nullptr);
 }

@@ -33,8 +33,9 @@ std::atomic<UserDialogs*> g_dialogs{nullptr};
 
 UserDialogs& Current()
 {
-    UserDialogs* d = g_dialogs.load();
-    return d ? *d : g_silent;
+    if (UserDialogs* d = g_dialogs.load())
+        return *d;
+    return g_silent;
 }
 } // namespace
 
