@@ -7,7 +7,8 @@
 QByteArray FindSoundResource(int id);
 
 // Plays sound resource id asynchronously, without the default sound and without disturbing a sound that plays
-// (SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_NOSTOP): while a sound plays or waits, nothing is played.
+// (SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_NOSTOP): while an asynchronous sound plays, nothing is played;
+// behind synchronous sounds it waits its turn.
 // Non-zero when the sound was started; a missing resource plays nothing and gives 0.
 int PlaySoundRes(int id);
 

@@ -85,10 +85,13 @@ int SoundPlayer::Play(int id, const QByteArray& wav, unsigned flags)
     if (!ParseWave(reinterpret_cast<const std::uint8_t*>(wav.constData()), static_cast<std::size_t>(wav.size()), info,
                    error))
         return 0;
-    if ((flags & SND_NOSTOP) != 0 && IsBusy())
+    // A synchronous sound would still hold the caller; what the caller asks for next comes after it. So the
+    // sound that plays at the moment of this request is the asynchronous one at the end of the queue, if any.
+    const bool asyncPlaying = !m_queue.empty() && !m_queue.back().sync;
+    if ((flags & SND_NOSTOP) != 0 && asyncPlaying)
         return 0;
-    // An asynchronous sound at the end of the queue would play until the next request: that request ends it.
-    if (!m_queue.empty() && !m_queue.back().sync) {
+    // That asynchronous sound plays until the next request: this request ends it.
+    if (asyncPlaying) {
         if (m_queue.size() == 1) {
             m_timer.stop();
             m_sink->Stop();

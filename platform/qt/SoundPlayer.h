@@ -1,11 +1,12 @@
 // Plays WAV sounds held in memory, the way the Windows sound call with these flags does, on the UI thread.
 //
-// The player keeps a queue: its head is the sound that plays, behind it wait the sounds that follow a
-// synchronous one. An asynchronous sound replaces the sound that would otherwise be playing at that moment (the
-// playing one, or the last one waiting when a synchronous sound plays first); a synchronous sound plays to its
-// end before anything asked for after it starts, without blocking the caller. With SND_NOSTOP nothing is played
-// while a sound plays or waits. A sound's end is timed from its own length, so the order is the same whether or
-// not an audio device is there; the sink does the actual output and stays silent when there is no device.
+// On Windows a synchronous sound holds its caller until it ends, so every later request comes after it. The
+// player keeps that order without blocking: its queue holds the sound that plays, the synchronous sounds behind
+// it and at most one asynchronous sound at the end. A request is taken as made once the synchronous sounds ahead
+// of it have ended: it ends the asynchronous sound at the end of the queue (the one that would be playing then)
+// and takes its place; with SND_NOSTOP it is refused instead when there is such a sound. A sound's end is timed
+// from its own length, so the order is the same whether or not an audio device is there; the sink does the
+// actual output and stays silent when there is no device.
 #pragma once
 
 #include "platform/WaveFile.h"
@@ -78,7 +79,7 @@ public:
     ~SoundPlayer() override;
 
     // Plays a WAV file held in memory with the flags of the sound call. Non-zero when the sound was taken (it
-    // plays or waits its turn); 0 when the bytes are no playable WAV or SND_NOSTOP found the player busy.
+    // plays or waits its turn); 0 when the bytes are no playable WAV or SND_NOSTOP met a playing sound.
     int Play(int id, const QByteArray& wav, unsigned flags);
     // Stops the sound that plays and drops the waiting ones.
     void StopAll();

@@ -78,7 +78,9 @@ TEST(SoundPlayerGuiTest, OrdersSoundsLikeTheSoundCall)
          {{2006, sync, 1}, {2000, async, 1}, {2010, async, 1}},
          {"start 2006", "start 2010"}},
         {"no-stop sound while one plays is refused", {{1, async, 1}, {29010, nostop, 0}}, {"start 1"}},
-        {"no-stop sound while one waits is refused", {{1, sync, 1}, {2, sync, 1}, {3, nostop, 0}},
+        {"no-stop sound behind synchronous ones waits its turn", {{1, sync, 1}, {2, sync, 1}, {3, nostop, 1}},
+         {"start 1", "start 2", "start 3"}},
+        {"no-stop sound behind a waiting asynchronous one is refused", {{1, sync, 1}, {2, async, 1}, {3, nostop, 0}},
          {"start 1", "start 2"}},
         {"no-stop sound on an idle player plays", {{29010, nostop, 1}}, {"start 29010"}},
     };
