@@ -43,4 +43,9 @@ public:
 
     // Asks the frame's auxiliary pane to move `amount` of silver out of the safe box; false when there is none.
     virtual bool TransferFromSafeBox(int amount) = 0;
+
+    // The table view's idle countdown: set its seconds after entering a table, and stop it. Nothing happens
+    // without a table view.
+    virtual void InitIdleSeconds() {}
+    virtual void StopIdleTimer() {}
 };

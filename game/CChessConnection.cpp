@@ -1,0 +1,138 @@
+#include "game/CChessConnection.h"
+
+#include "framework/CGameApp.h"
+#include "framework/RequestBody.h"
+#include "game/ChessTableStore.h"
+#include "game/GameBodies.h"
+#include "game/GameProtocolIds.h"
+#include "game/ServerMoves.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+CChessConnection::~CChessConnection() = default;
+
+int CChessConnection::Send(int id, const RequestBody& body, int wait, int* replyCode)
+{
+    if (!GetApp())
+        return 0;
+    std::string text;
+    int code = 0;
+    std::size_t length = 0;
+    std::unique_ptr<std::uint8_t[]> data;
+    const int result = Call(text, id, body, wait, code, length, data);
+    if (replyCode)
+        *replyCode = code;
+    return result;
+}
+
+void CChessConnection::OnTableInfo(const void* data, std::size_t length)
+{
+    TableGameData table;
+    if (!ReadEnterReply(data, length, table))
+        return;
+    CGameApp* app = GetApp();
+    if (!app)
+        return;
+    const std::span<unsigned char> state = app->GetGameStartInfo();
+    if (!state.empty()) {
+        std::memset(state.data(), 0, state.size());
+        std::memcpy(state.data(), &table.start, std::min(state.size(), sizeof table.start));
+    }
+    auto* store = dynamic_cast<ChessTableStore*>(app);
+    if (!store)
+        return;
+    std::vector<MoveRecord>& moves = store->ServerMoves();
+    moves.clear();
+    for (const ServerMove& move : table.moves)
+        moves.push_back(MoveRecordFromServer(move));
+    for (const RankInfo& rank : table.ranks)
+        store->InsertRankInfo(rank);
+    if (app->GetRoomFlagsB() & kRoomB_Ranked)
+        store->RefreshRankColumns();
+}
+
+int CChessConnection::StartMatch(const RequestHead& head)
+{
+    RequestBody body(32);
+    body.Record(0, head);
+    return Send(REQ_START, body, 0, nullptr);
+}
+
+int CChessConnection::SendConcedeEx(int kind, int value)
+{
+    RequestBody body = HeadBody(36);
+    body.Word(16, kind).Word(20, value);
+    return Send(REQ_CONCEDE, body, 0, nullptr);
+}
+
+int CChessConnection::AskDraw()
+{
+    int code = 0;
+    Send(REQ_DRAW_ASK, HeadBody(32), 1, &code);
+    return code;
+}
+
+int CChessConnection::AnswerDraw(int agree)
+{
+    RequestBody body = HeadBody(36);
+    body.Word(16, agree);
+    return Send(REQ_DRAW_REPLY, body, 0, nullptr);
+}
+
+int CChessConnection::ProposeSettings(const SettingsProposal& proposal)
+{
+    RequestBody body(sizeof proposal);
+    body.Record(0, proposal);
+    return Send(REQ_GAME_SETTINGS, body, 0, nullptr);
+}
+
+int CChessConnection::SendMove(const MoveInfo& move, int* linkLost)
+{
+    RequestBody body = HeadBody(100);
+    body.Record(16, ServerMoveFromInfo(move));
+    int code = 0;
+    const int result = Send(REQ_MOVE, body, 1, &code);
+    if (code == REPLY_TIMEOUT && linkLost)
+        *linkLost = 1;
+    return result && code == REPLY_OK ? 1 : 0;
+}
+
+int CChessConnection::AskUndo()
+{
+    int code = 0;
+    Send(REQ_UNDO_ASK, HeadBody(32), 1, &code);
+    return code;
+}
+
+int CChessConnection::AnswerUndo(int agree)
+{
+    RequestBody body = HeadBody(36);
+    body.Word(16, agree);
+    return Send(REQ_UNDO_REPLY, body, 0, nullptr);
+}
+
+int CChessConnection::ReportReadySetup()
+{
+    int code = 0;
+    return Send(REQ_READY_SETUP, HeadBody(36), 1, &code) && code == REPLY_OK ? 1 : 0;
+}
+
+int CChessConnection::ReportReady()
+{
+    int code = 0;
+    return Send(REQ_READY, HeadBody(36), 1, &code) && code == REPLY_OK ? 1 : 0;
+}
+
+int CChessConnection::ReportOpponentTimeout()
+{
+    CGameApp* app = GetApp();
+    if (!app)
+        return 0;
+    const int other = app->GetChairNo() == 0 ? 1 : 0;
+    const PlayerSlot* seat = app->GetSeat(other);
+    RequestBody body = HeadBody(40);
+    body.Word(16, seat ? seat->userId : 0).Word(20, other);
+    return Send(REQ_OPPONENT_TIMEOUT, body, 0, nullptr);
+}

@@ -1,0 +1,40 @@
+#include "game/ServerMoves.h"
+
+#include "game/board/MoveNotation.h"
+
+#include <cstring>
+
+ServerMove ServerMoveFromInfo(const MoveInfo& move)
+{
+    ServerMove out;
+    std::memset(&out, 0, sizeof out);
+    out.piece = move.piece;
+    out.fromRow = move.fromRow;
+    out.fromColumn = move.fromColumn;
+    out.toRow = move.toRow;
+    out.toColumn = move.toColumn;
+    out.timeUsed = move.timeUsed;
+    out.moveNumber = move.moveNumber;
+    out.captured = move.captured;
+    out.flags = move.flags;
+    for (int i = 0; i < 4; ++i)
+        out.chased[i] = move.chased[i];
+    return out;
+}
+
+MoveRecord MoveRecordFromServer(const ServerMove& move)
+{
+    MoveRecord out;
+    out.piece = move.piece;
+    out.captured = move.captured;
+    out.timeUsed = move.timeUsed;
+    out.fromRow = move.fromRow;
+    out.fromColumn = move.fromColumn;
+    out.toRow = move.toRow;
+    out.toColumn = move.toColumn;
+    out.flags = move.flags;
+    for (int i = 0; i < 4; ++i)
+        out.chased[i] = move.chased[i];
+    FormatMoveText(move.piece, move.fromRow, move.fromColumn, move.toRow, move.toColumn, out.text);
+    return out;
+}
