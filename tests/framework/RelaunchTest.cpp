@@ -44,6 +44,7 @@ TEST_F(Relaunch, AWatcherComesBackAsAPlayerWithAllFifteenFields)
     EXPECT_EQ(got.argv[0], QNBE_ARGV_RECORDER);
     const std::string& line = got.argv[1];
     EXPECT_EQ(line, "\"1|127.0.0.1|7|4242|55|1001|3|1|0|1|\xC6\xE5 title|8000|4|64|9\"");
+    EXPECT_EQ(got.commandLine, line);  // what the relaunched client's launch code reads
     // The new process reads the line back to the same place, now as a relaunched player.
     LaunchInfo launch{};
     RoomInfo room{};
@@ -64,6 +65,7 @@ TEST_F(Relaunch, WithArgsPassesTheTextAsOneArgument)
     ASSERT_TRUE(WaitForArgvRecord(m_dir / "argv", got));
     ASSERT_EQ(got.argv.size(), 2u);
     EXPECT_EQ(got.argv[1], record);
+    EXPECT_EQ(got.commandLine, record);  // the record path alone, without the executable's path
     EXPECT_EQ(app.IsRelaunched(), 1);
     EXPECT_EQ(app.IsLookerOn(), 0);
 }

@@ -32,6 +32,8 @@ TEST(Process, SpawnPassesEveryArgumentAsItIsWithoutAShell)
     for (std::size_t i = 0; i < args.size(); ++i)
         EXPECT_EQ(got.argv[i + 1], args[i]) << i;
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+    // The child reads its arguments back as one line joined by blanks.
+    EXPECT_EQ(got.commandLine, "\"1|host|7\" two words  $(touch " + dir / "pwned" + ") a;b|c>d \xC6\xE5\xC6\xD7");
     EXPECT_EQ(got.fds.find(std::to_string(leaked) + ","), std::string::npos) << got.fds;
     unsetenv("QNBE_ARGV_FILE");
 }

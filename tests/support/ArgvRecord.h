@@ -1,7 +1,9 @@
-// Reading what tests/support/ArgvRecorder.cpp wrote: the child's arguments and open descriptors.
+// Reading what tests/support/ArgvRecorder.cpp wrote: the child's arguments, its command line as the client reads
+// it, and its open descriptors.
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,10 +12,11 @@
 
 struct ArgvRecord {
     std::vector<std::string> argv;
-    std::string fds;  // "0,1,2," in directory order
+    std::string commandLine;  // GetCommandLine() in the child
+    std::string fds;          // "0,1,2," in directory order
 };
 
-// Waits up to `timeout` for the file to appear and reads it; false when it did not appear in time.
+// Waits up to `timeout` for the file to appear and reads it; false when it did not appear in time or is malformed.
 inline bool WaitForArgvRecord(const std::string& path, ArgvRecord& out,
                               std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
@@ -24,17 +27,18 @@ inline bool WaitForArgvRecord(const std::string& path, ArgvRecord& out,
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::ifstream in(path, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t fd = all.rfind("fd:");
-    if (fd == std::string::npos)
-        return false;
-    out.fds = all.substr(fd + 3);
-    out.argv.clear();
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
     std::size_t start = 0;
-    while (start < fd) {
-        std::size_t nul = all.find('\0', start);
-        out.argv.push_back(all.substr(start, nul - start));
-        start = nul + 1;
-    }
+    for (std::size_t nul; (nul = all.find('\0', start)) != std::string::npos; start = nul + 1)
+        fields.push_back(all.substr(start, nul - start));
+    if (fields.empty())
+        return false;
+    const std::size_t argc = static_cast<std::size_t>(std::atoi(fields[0].c_str()));
+    if (fields.size() != argc + 3)
+        return false;
+    out.argv.assign(fields.begin() + 1, fields.begin() + 1 + static_cast<std::ptrdiff_t>(argc));
+    out.commandLine = fields[argc + 1];
+    out.fds = fields[argc + 2];
     return true;
 }
