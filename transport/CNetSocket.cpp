@@ -190,9 +190,12 @@ int CNetSocket::Start(int socket, NotifyWindow notifyWindow, ThreadId notifyThre
 
 void CNetSocket::Close()
 {
+    // Wake everything first, before waiting for the lock: the poll loop, a connect under way, every send waiting
+    // for the socket, every request waiting for its response.
+    m_quit.Set();
+    if (m_quitFd >= 0)
+        SignalFd(m_quitFd);
     std::lock_guard<std::mutex> guard(m_closeLock);
-    // Wake everything first: the poll loop, every send waiting for the socket, every request waiting for its
-    // response.
     m_quit.Set();
     if (m_quitFd >= 0)
         SignalFd(m_quitFd);

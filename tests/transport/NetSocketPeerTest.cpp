@@ -258,6 +258,7 @@ TEST_F(NetSocketPeer, FaultsThatFailTheConnectionAndFaultsThatAreIgnored)
         {"truncated layer header", R"([{"code": 1, "truncate_layer": 12}])", false, {}},
         {"cipher input length beyond its blocks", R"([{"code": 1, "cipher_input_len": 4000}])", false, {}},
         {"corrupt zlib data", R"([{"code": 1, "compress": "zlib_corrupt", "data_len": 500}])", false, {}},
+        {"inflated beyond 16 MiB", R"([{"code": 1, "compress": "zlib", "data_len": 17000000}])", true, {}},
         {"packet split across writes", R"([{"code": 4, "writes": "split", "split_at": [2, 30, 61]}])", false, {4}},
         {"two packets in one write", R"([{"op": "batch", "actions": [{"code": 5}, {"code": 6}]}])", false, {5, 6}},
     };
@@ -478,4 +479,21 @@ TEST_F(NetSocketPeer, ANotifyWindowTakesPrecedenceOverTheThread)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->message.Code(), 41u);
     EXPECT_TRUE(Drain(50).empty());
+}
+
+TEST_F(NetSocketPeer, CreateFailsWhenTheSocketThreadCannotRun)
+{
+    struct FailingThread : GameSocket {
+        int SocketThreadMain() override
+        {
+            m_threadState = -1;
+            m_threadReady.Set();
+            return 0;
+        }
+    };
+    StartServer("{}");
+    FailingThread s;
+    EXPECT_EQ(Connect(s), 0);
+    EXPECT_EQ(s.GetConnectionId(), 0u);
+    EXPECT_EQ(s.GetSocket(), kInvalidSocket);
 }
