@@ -18,7 +18,7 @@ public:
     std::span<unsigned char> GetGameStartInfo() override { return state; }
     std::array<unsigned char, 572> state{};
 };
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -30,16 +30,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const void* p = body.empty() ? nullptr : body.data();
     const std::size_t n = body.size();
     switch (data[0] % 11) {
-    case 0: app.ApplyRandomTable(p, n); break;
-    case 1: app.ApplyTableChange(p, n); break;
-    case 2: app.ApplyTableStatus(p, n); break;
-    case 3: app.UpdateSeatNames(p, n); break;
-    case 4: app.ApplyRecharge(p, n); break;
-    case 5: app.ApplyBalanceUpdate(p, n); break;
-    case 6: app.ApplyScoreResult(p, n); break;
-    case 7: app.SetPlayerClothes(p, n); break;
-    case 8: app.SetPlayerMember(p, n); break;
-    case 9: app.PromptSilverTooLow(p, n); break;
+    case 0:
+        app.ApplyRandomTable(p, n);
+        break;
+    case 1:
+        app.ApplyTableChange(p, n);
+        break;
+    case 2:
+        app.ApplyTableStatus(p, n);
+        break;
+    case 3:
+        app.UpdateSeatNames(p, n);
+        break;
+    case 4:
+        app.ApplyRecharge(p, n);
+        break;
+    case 5:
+        app.ApplyBalanceUpdate(p, n);
+        break;
+    case 6:
+        app.ApplyScoreResult(p, n);
+        break;
+    case 7:
+        app.SetPlayerClothes(p, n);
+        break;
+    case 8:
+        app.SetPlayerMember(p, n);
+        break;
+    case 9:
+        app.PromptSilverTooLow(p, n);
+        break;
     default: {
         LaunchInfo launch{};
         RoomInfo room{};
@@ -56,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     for (const PlayerSlot& s : app.Seats())
         if (std::memchr(s.userName, 0, sizeof s.userName) == nullptr)
-            __builtin_trap();  // every name stays terminated inside its field
+            __builtin_trap(); // every name stays terminated inside its field
     return 0;
 }

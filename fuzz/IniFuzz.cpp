@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniFile copy;
     copy.SetText(ini.Text());
     if (copy.Text() != ini.Text())
-        std::abort();  // what would be written reads back as the same lines
+        std::abort(); // what would be written reads back as the same lines
     if (ini.SetString("Fuzz", "Key", "value")) {
         if (ini.GetString("fuzz", "KEY", "") != "value")
             std::abort();

@@ -1,10 +1,10 @@
 #include "framework/CGameApp.h"
 
+#include "RecordImage.h"
+#include "TempFolder.h"
 #include "framework/AppUiLink.h"
 #include "framework/CGameConnection.h"
 #include "framework/PortraitLists.h"
-#include "RecordImage.h"
-#include "TempFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/ExecutableDir.h"
 #include "platform/Folders.h"
@@ -74,7 +74,7 @@ TEST_F(App, ConstructionAndTheGlobalPointer)
     EXPECT_EQ(app.IsSmallScreen(), 1);
     app.AttachDisplay(601, nullptr);
     EXPECT_EQ(app.IsSmallScreen(), 0);
-    app.SetDroppedDuringGame(1000);  // a timer id stands for "a game ran": stored as a flag
+    app.SetDroppedDuringGame(1000); // a timer id stands for "a game ran": stored as a flag
     EXPECT_EQ(app.GetDroppedDuringGame(), 1);
     app.SetDroppedDuringGame(0);
     EXPECT_EQ(app.GetDroppedDuringGame(), 0);
@@ -99,7 +99,7 @@ TEST_F(App, OptionBitPredicates)
         {0, 1 << 3, 0, 0, 0, 0, 1, 0, 0, 0},
         {0, (1 << 6) | (1 << 7), 0, 0, 0, 0, 0, 1, 1, 0},
         {1 << 2, 1 << 24, 0, 1, 0, 0, 0, 0, 0, 1},
-        {1 << 2, 1 << 24, 1, 1, 0, 0, 0, 0, 0, 0},  // a watcher has no safe box
+        {1 << 2, 1 << 24, 1, 1, 0, 0, 0, 0, 0, 0}, // a watcher has no safe box
         {0, 1 << 24, 0, 0, 0, 0, 0, 0, 0, 0},
         {~(1 << 2), ~(1 << 24), 0, 0, 1, 1, 1, 1, 1, 0},
     };
@@ -107,9 +107,11 @@ TEST_F(App, OptionBitPredicates)
         app.Room().optionsA = c.a;
         app.Room().optionsB = c.b;
         app.Launch().lookerOn = c.looker;
-        const int got[] = {app.IsSilverRoom(),  app.IsExitForbidden(), app.IsRandomTableRoom(), app.IsAnonymousRoom(),
-                           app.IsLeaveGameRoom(), app.IsTableSwitchRoom(), app.IsSafeBoxAllowed()};
-        const int want[] = {c.silver, c.exitForbidden, c.randomTable, c.anonymous, c.leaveGame, c.tableSwitch, c.safeBox};
+        const int got[] = {app.IsSilverRoom(),    app.IsExitForbidden(), app.IsRandomTableRoom(),
+                           app.IsAnonymousRoom(), app.IsLeaveGameRoom(), app.IsTableSwitchRoom(),
+                           app.IsSafeBoxAllowed()};
+        const int want[] = {c.silver,    c.exitForbidden, c.randomTable, c.anonymous,
+                            c.leaveGame, c.tableSwitch,   c.safeBox};
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(got[i], want[i]) << "A=" << c.a << " B=" << c.b << " predicate " << i;
     }
@@ -126,11 +128,11 @@ TEST_F(App, LookUpsSearchSeatsBeforeWatchers)
     w.unwelcomeFlag = 1;
     w.knownFlag = 1;
     GbkCopyField(w.userName, sizeof w.userName, "watcher");
-    app.Watchers()[0].userId = 5;  // the same id as a watcher too: the seat wins
+    app.Watchers()[0].userId = 5; // the same id as a watcher too: the seat wins
     app.Watchers()[0].chairNo = 7;
 
     EXPECT_EQ(app.FindPlayer(5), &app.Seats()[2]);
-    EXPECT_EQ(app.FindPlayer(0), nullptr);  // id 0 is an empty slot, never a player
+    EXPECT_EQ(app.FindPlayer(0), nullptr); // id 0 is an empty slot, never a player
     EXPECT_EQ(app.FindPlayer(9), nullptr);
     EXPECT_EQ(app.IsWatcher(5), 0);
     EXPECT_EQ(app.IsWatcher(6), 1);
@@ -146,7 +148,7 @@ TEST_F(App, LookUpsSearchSeatsBeforeWatchers)
     EXPECT_EQ(app.IsFriend(9), 0);
     EXPECT_EQ(app.GetPlayerName(6), "watcher");
     EXPECT_EQ(app.GetPlayerDisplayName(5), "seated[nick]");
-    EXPECT_EQ(app.GetPlayerDisplayName(6), "watcher");  // no nickname: no brackets
+    EXPECT_EQ(app.GetPlayerDisplayName(6), "watcher"); // no nickname: no brackets
     EXPECT_EQ(app.GetPlayerDisplayName(9), "");
     EXPECT_EQ(app.GetSeatPlayerName(2), "seated");
     EXPECT_EQ(app.GetSeatDisplayName(2), "seated[nick]");
@@ -164,7 +166,8 @@ TEST_F(App, RandomTable)
     app.Launch().chairNo = 5;
     Seat(6, 99, "stale");
     // +4 table, +8 count, +12 one user id per chair, +64 the players.
-    const RecordImage body = Body(64, {{4, 12}, {8, 2}, {12, 7}, {16, kOwnId}}, {Wire(7, 0, "a"), Wire(kOwnId, 1, "me")});
+    const RecordImage body =
+        Body(64, {{4, 12}, {8, 2}, {12, 7}, {16, kOwnId}}, {Wire(7, 0, "a"), Wire(kOwnId, 1, "me")});
     app.ApplyRandomTable(body.Data(), body.Size());
     EXPECT_EQ(app.GetChairNo(), 1);
     EXPECT_EQ(app.GetTableNo(), 12);
@@ -172,7 +175,7 @@ TEST_F(App, RandomTable)
     EXPECT_EQ(app.Table().playerCount, 2);
     EXPECT_EQ(app.GetSeatPlayerName(0), "a");
     EXPECT_EQ(app.GetSeatPlayerName(1), "me");
-    EXPECT_EQ(app.Seats()[6].userId, 0);  // every seat was cleared
+    EXPECT_EQ(app.Seats()[6].userId, 0); // every seat was cleared
 
     // The own id missing from the list keeps the own chair, but table and seats are replaced.
     const RecordImage other = Body(64, {{4, 13}, {8, 1}, {12, 8}}, {Wire(8, 0, "b")});
@@ -191,9 +194,9 @@ TEST_F(App, ShortAndOversizedBodiesOfTheSeatLists)
         std::size_t countAt;
         int count;
         std::size_t entries;
-        std::size_t cut;  // bytes taken off the end
+        std::size_t cut; // bytes taken off the end
         bool applied;
-        int players;      // the table's player count afterwards
+        int players; // the table's player count afterwards
     };
     const Case cases[] = {
         {"random: complete", 64, 8, 2, 2, 0, true, 2},
@@ -292,11 +295,11 @@ TEST(AppTableStatus, SeatsAndGameState)
         app.ApplyTableStatus(body.Data(), length);
         EXPECT_EQ(app.IsResumingGame(), c.resuming) << c.what;
         EXPECT_EQ(app.GetSeatPlayerName(0) == "other", c.seated) << c.what;
-        EXPECT_EQ(app.GetSeatPlayerName(1), "own slot") << c.what;  // the own seat is never touched
+        EXPECT_EQ(app.GetSeatPlayerName(1), "own slot") << c.what; // the own seat is never touched
         for (std::size_t i = 0; i < app.state.size(); ++i)
             EXPECT_EQ(app.state[i], i < c.copied ? i + 1 : 0xEE) << c.what << " byte " << i;
     }
-    CGameApp plain("qnbe", 31310, 6, 1);  // no game-state buffer: the state is dropped safely
+    CGameApp plain("qnbe", 31310, 6, 1); // no game-state buffer: the state is dropped safely
     const RecordImage body = Body(60, {{8, 0}}, {}, 50);
     plain.ApplyTableStatus(body.Data(), body.Size());
     EXPECT_EQ(plain.IsResumingGame(), 1);
@@ -307,13 +310,13 @@ TEST_F(App, SeatNames)
     Seat(0, 7, "old");
     Seat(1, 8, "keep");
     RecordImage body(416);
-    body.Int(0, 7).Fill(4, 48, 'N');  // 48 bytes without a NUL: cut to the 31 the slot holds
-    body.Int(52, 9).Text(56, "other");  // another user on chair 1: unchanged
+    body.Int(0, 7).Fill(4, 48, 'N');   // 48 bytes without a NUL: cut to the 31 the slot holds
+    body.Int(52, 9).Text(56, "other"); // another user on chair 1: unchanged
     app.UpdateSeatNames(body.Data(), body.Size());
     EXPECT_EQ(app.GetSeatPlayerName(0), std::string(31, 'N'));
     EXPECT_EQ(app.GetSeatPlayerName(1), "keep");
     Seat(0, 7, "old");
-    app.UpdateSeatNames(body.Data(), 415);  // short: nothing
+    app.UpdateSeatNames(body.Data(), 415); // short: nothing
     EXPECT_EQ(app.GetSeatPlayerName(0), "old");
 }
 
@@ -321,7 +324,7 @@ TEST_F(App, RechargeAndBalance)
 {
     struct Case {
         const char* what;
-        bool balance;  // chair at +152 instead of +112
+        bool balance; // chair at +152 instead of +112
         int userId, kind, currency, gameId, chair;
         std::size_t cut;
         int silver, score;
@@ -361,19 +364,23 @@ TEST_F(App, ScoreClothesAndMember)
     RecordImage score(16);
     score.Int(0, 7).Int(8, 2).Int(12, 5);
     app.ApplyScoreResult(score.Data(), score.Size());
-    EXPECT_EQ(app.Seats()[2].score, INT_MAX);  // saturated instead of overflowing
+    EXPECT_EQ(app.Seats()[2].score, INT_MAX); // saturated instead of overflowing
     app.ApplyScoreResult(score.Data(), 15);
     EXPECT_EQ(app.Seats()[2].score, INT_MAX);
 
-    struct Case { int userId, chair, value; std::size_t length; int clothes, member; };
+    struct Case {
+        int userId, chair, value;
+        std::size_t length;
+        int clothes, member;
+    };
     const Case cases[] = {
-        {7, 2, 4, 12, 1, 1},   // changed
-        {7, 2, 4, 12, 0, 0},   // the same again: no change
-        {7, 3, 5, 12, 0, 0},   // wrong chair
-        {8, 2, 5, 12, 0, 0},   // no such player
-        {7, 2, 5, 11, 0, 0},   // short
-        {7, 2, 0, 12, 1, 1},   // clothes 0 / member cleared
-        {7, 2, -1, 12, 0, 1},  // negative clothes refused; a non-zero flag makes a member again
+        {7, 2, 4, 12, 1, 1},  // changed
+        {7, 2, 4, 12, 0, 0},  // the same again: no change
+        {7, 3, 5, 12, 0, 0},  // wrong chair
+        {8, 2, 5, 12, 0, 0},  // no such player
+        {7, 2, 5, 11, 0, 0},  // short
+        {7, 2, 0, 12, 1, 1},  // clothes 0 / member cleared
+        {7, 2, -1, 12, 0, 1}, // negative clothes refused; a non-zero flag makes a member again
     };
     for (const Case& c : cases) {
         RecordImage body(12);
@@ -406,7 +413,7 @@ TEST_F(App, PortraitsLoadOncePerId)
     auto lists = std::make_unique<FakePortraits>();
     FakePortraits* fake = lists.get();
     EXPECT_EQ(app.GetPortraitIndex(5), -1);
-    app.LoadPortrait(5);  // no display yet: nothing
+    app.LoadPortrait(5); // no display yet: nothing
     EXPECT_EQ(app.GetPortraitIndex(5), -1);
     app.AttachDisplay(1080, std::move(lists));
     Seat(0, 7);
@@ -414,7 +421,7 @@ TEST_F(App, PortraitsLoadOncePerId)
     Seat(3, 8);
     app.Seats()[3].portraitId = 9;
     Seat(4, 0);
-    app.Seats()[4].portraitId = 11;  // an empty seat's portrait is not loaded
+    app.Seats()[4].portraitId = 11; // an empty seat's portrait is not loaded
     app.ReloadSeatPortraits();
     app.LoadPortrait(5);
     SetSystemDirOverride("");
@@ -470,17 +477,17 @@ public:
 TEST_F(App, WindowsThroughTheUiLink)
 {
     EXPECT_EQ(app.IsGameInProgress(), 0);
-    EXPECT_EQ(app.AppendChatText("x"), 0);  // no frame: nothing to hand it to
+    EXPECT_EQ(app.AppendChatText("x"), 0); // no frame: nothing to hand it to
     RecordImage limits(16);
     limits.Int(8, 300).Int(12, 1000);
-    app.PromptSilverTooLow(limits.Data(), limits.Size());  // no frame: no box
+    app.PromptSilverTooLow(limits.Data(), limits.Size()); // no frame: no box
 
     FakeUi ui;
     app.SetUiLink(&ui);
     ui.timerId = 1000;
     EXPECT_EQ(app.IsGameInProgress(), 1000);
 
-    app.PromptSilverTooLow(limits.Data(), limits.Size());  // no safe box: the closing notice
+    app.PromptSilverTooLow(limits.Data(), limits.Size()); // no safe box: the closing notice
     ASSERT_EQ(ui.notices.size(), 1u);
     EXPECT_EQ(ui.notices[0].text, Gbk(u8"客官您的银子不够啦，取点银子再来吧！"));
     EXPECT_EQ(ui.notices[0].style, 0x41u);
@@ -500,8 +507,8 @@ TEST_F(App, WindowsThroughTheUiLink)
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[1].text,
               Gbk(u8"本房间最多可携带银子1000两\r\n您携带了300两\r\n仍超了-700两,是否将银子存入保险箱？"));
-    EXPECT_EQ(ui.transfers.size(), 1u);  // Cancel moves nothing
-    app.PromptSilverTooHigh(limits.Data(), 15);  // short reply data: no box
+    EXPECT_EQ(ui.transfers.size(), 1u);         // Cancel moves nothing
+    app.PromptSilverTooHigh(limits.Data(), 15); // short reply data: no box
     EXPECT_EQ(ui.boxes.size(), 2u);
 
     app.OnReliefConfig(1, "ignored");
@@ -509,7 +516,7 @@ TEST_F(App, WindowsThroughTheUiLink)
     app.OnReliefConfig(0, std::string(300, 'e'));
     ASSERT_EQ(ui.chat.size(), 2u);
     EXPECT_EQ(ui.chat[0], Gbk(u8" <z=lk系统通知> <c=255>获取低保活动配置失败!\r\n"));
-    EXPECT_EQ(ui.chat[1].size(), 255u);  // a long line is cut
+    EXPECT_EQ(ui.chat[1].size(), 255u); // a long line is cut
     app.OnReliefClaimed(1, "", 5000);
     ASSERT_EQ(ui.boxes.size(), 3u);
     EXPECT_EQ(ui.boxes[2].text, Gbk(u8"已赠送银子5000两到游戏中!"));
@@ -519,7 +526,7 @@ TEST_F(App, WindowsThroughTheUiLink)
     app.SetUiLink(nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -541,10 +548,10 @@ public:
 TEST(AppConnection, DisconnectFromServerClosesTheGamesConnection)
 {
     ConnectedApp app;
-    app.DisconnectFromServer();  // no connection yet: nothing happens
+    app.DisconnectFromServer(); // no connection yet: nothing happens
     app.connection = std::make_unique<CountingConnection>();
     app.DisconnectFromServer();
     EXPECT_EQ(app.connection->disconnects, 1);
 }
 
-}  // namespace
+} // namespace

@@ -49,4 +49,4 @@ TEST(SaveFileDialog, CancelledKeepsTheNameAndEmptiesTheFolder)
     EXPECT_EQ(folder, "");
 }
 
-}  // namespace
+} // namespace

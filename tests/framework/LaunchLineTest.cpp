@@ -1,5 +1,5 @@
-#include "framework/CGameApp.h"
 #include "framework/LaunchLine.h"
+#include "framework/CGameApp.h"
 
 #include "TempFolder.h"
 #include "platform/Dialogs.h"
@@ -61,14 +61,14 @@ TEST(LaunchLine, TableOfLines)
     };
     const std::string full = kNine + "|1|\xC6\xE5 room|8000|4|64|9";
     const Case cases[] = {
-        {kNine + "|", 10, 31310, 0, ""},                          // a tenth, empty field
-        {kNine + "|0||0", 12, 31310, 0, ""},                      // port 0: the default
+        {kNine + "|", 10, 31310, 0, ""},     // a tenth, empty field
+        {kNine + "|0||0", 12, 31310, 0, ""}, // port 0: the default
         {kNine + "|0||8000", 12, 8000, 0, ""},
         {full, 15, 8000, 1, "\xC6\xE5 room"},
-        {"\"" + full + "\"", 15, 8000, 1, "\xC6\xE5 room"},       // quoted and unquoted alike
-        {"\"" + full, 15, 8000, 1, "\xC6\xE5 room"},              // an opening quote costs the last character
-        {kNine + "|1|t|8000|4|64|9|a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p", 30, 8000, 1, "t"},  // 31 fields: 30 split
-        {kNine + "|0||99999999999", 12, INT_MAX, 0, ""},          // saturated, not overflowed
+        {"\"" + full + "\"", 15, 8000, 1, "\xC6\xE5 room"}, // quoted and unquoted alike
+        {"\"" + full, 15, 8000, 1, "\xC6\xE5 room"},        // an opening quote costs the last character
+        {kNine + "|1|t|8000|4|64|9|a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p", 30, 8000, 1, "t"}, // 31 fields: 30 split
+        {kNine + "|0||99999999999", 12, INT_MAX, 0, ""},                                // saturated, not overflowed
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.line);
@@ -80,7 +80,7 @@ TEST(LaunchLine, TableOfLines)
     const Parsed last = Parse("\"" + full);
     EXPECT_EQ(last.room.optionsA, 4);
     EXPECT_EQ(last.room.optionsB, 64);
-    EXPECT_EQ(last.room.roomValue, 0);  // "9" lost to the missing closing quote
+    EXPECT_EQ(last.room.roomValue, 0); // "9" lost to the missing closing quote
     const Parsed quoted = Parse("\"" + full + "\"");
     EXPECT_EQ(quoted.room.roomValue, 9);
 }
@@ -97,7 +97,7 @@ TEST(LaunchLine, UnusableLinesChangeNothing)
 
 TEST(LaunchLine, TextsAreCutToTheirFieldsOnACharacterBoundary)
 {
-    const std::string host = std::string(30, 'h') + "\xC6\xE5";  // 32 bytes: the character would need bytes 31-32
+    const std::string host = std::string(30, 'h') + "\xC6\xE5"; // 32 bytes: the character would need bytes 31-32
     const Parsed p = Parse("1|" + host + "|7|4242|55|1001|3|1|0|0|" + std::string(200, 't'));
     EXPECT_EQ(FieldText(p.launch.serverHost, 32), std::string(30, 'h'));
     EXPECT_EQ(FieldText(p.launch.windowTitle, 128), std::string(127, 't'));
@@ -189,7 +189,7 @@ TEST_F(LaunchCommandLine, EmptyLineAsksAndStartsTheLobbyOnYes)
         if (answer == IDYES) {
             ASSERT_EQ(spawned.programs.size(), 1u);
             EXPECT_EQ(spawned.programs[0], "/opt/platform/lobby");
-            EXPECT_TRUE(spawned.args[0].empty());  // an empty command line
+            EXPECT_TRUE(spawned.args[0].empty()); // an empty command line
         } else {
             EXPECT_TRUE(spawned.programs.empty());
         }
@@ -229,4 +229,4 @@ TEST_F(LaunchCommandLine, NoPlatformProgramStartsNothing)
     EXPECT_TRUE(spawned.programs.empty());
 }
 
-}  // namespace
+} // namespace

@@ -72,7 +72,7 @@ TEST_F(MachineId, WithoutAdaptersTheStoredIdTrimmed)
     EXPECT_EQ(GetMachineId(), "stored-id");
     ResetMachineIdCache();
     m_system.Write("wmrh.ini", "[SYSTEM]\r\nUniqueID=" + std::string(40, 'u') + "\r\n");
-    EXPECT_EQ(GetMachineId(), std::string(31, 'u'));  // at most 31 characters
+    EXPECT_EQ(GetMachineId(), std::string(31, 'u')); // at most 31 characters
 }
 
 TEST_F(MachineId, ANewIdIsStoredAndKeptForTheRun)
@@ -88,7 +88,7 @@ TEST_F(MachineId, ANewIdIsStoredAndKeptForTheRun)
         std::memset(p, 0xCD, n);
         return true;
     });
-    EXPECT_EQ(GetMachineId(), id);  // asked again: the same id, no new one
+    EXPECT_EQ(GetMachineId(), id); // asked again: the same id, no new one
 }
 
 TEST_F(MachineId, StaysTheSameWhenThePlatformIniCannotBeWritten)
@@ -111,4 +111,4 @@ TEST_F(MachineId, AnUnreadableAdapterListFallsBackToTheIni)
     EXPECT_EQ(GetMachineId(), "abc");
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ TEST_F(Paths, ClientFilesBesideTheExecutable)
     EXPECT_EQ(GetSoundDir(), exe + "Sound/");
     EXPECT_FALSE(FolderExists(exe + "temp"));
     EXPECT_EQ(GetTempDir(), exe + "temp/");
-    EXPECT_TRUE(FolderExists(exe + "temp"));  // created when missing
+    EXPECT_TRUE(FolderExists(exe + "temp")); // created when missing
     EXPECT_EQ(GetSkinIniPath("qnbe"), "");
     WritePrivateProfileString("SKIN", "Path", "/skins/blue/skin.ini", GetGameIniPath("qnbe"));
     EXPECT_EQ(GetSkinIniPath("qnbe"), "/skins/blue/skin.ini");
@@ -44,8 +44,8 @@ TEST_F(Paths, PlatformFilesInTheFolderOfThePlatformProgram)
 {
     EXPECT_EQ(GetPlatformIniPath(), m_system.Path() + "/wmrh.ini");
     // No platform program: no platform paths at all, rather than paths in the current folder.
-    for (const std::string& path : {GetPlatformDir(), GetLobbyIniPath(), GetUserDataPath(5), GetPortraitDir(),
-                                   GetAdvertDomainFile()})
+    for (const std::string& path :
+         {GetPlatformDir(), GetLobbyIniPath(), GetUserDataPath(5), GetPortraitDir(), GetAdvertDomainFile()})
         EXPECT_EQ(path, "");
     WritePrivateProfileString("SYSTEM", "ExePath", "lobby-without-folder", GetPlatformIniPath());
     EXPECT_EQ(GetLobbyIniPath(), "");
@@ -60,4 +60,4 @@ TEST_F(Paths, PlatformFilesInTheFolderOfThePlatformProgram)
     EXPECT_EQ(GetAdvertDomainFile(), dir + "Share/advert/domain.dat");
 }
 
-}  // namespace
+} // namespace

@@ -31,11 +31,11 @@ std::string TealBmp(int side)
     put(22, static_cast<std::uint32_t>(side), 4);
     put(26, 1, 2);
     put(28, 24, 2);
-    for (int y = 0; y < side; ++y) {        // y counts from the bottom row
+    for (int y = 0; y < side; ++y) { // y counts from the bottom row
         for (int x = 0; x < side; ++x) {
             const bool red = x < side / 2 && y >= side / 2;
-            const int at = 54 + y * row + x * 3;  // B, G, R
-            put(at, red ? 0xFF0000u : 0x008080u, 3);  // little-endian B, G, R
+            const int at = 54 + y * row + x * 3;     // B, G, R
+            put(at, red ? 0xFF0000u : 0x008080u, 3); // little-endian B, G, R
         }
     }
     return b;
@@ -55,7 +55,7 @@ TEST(Portraits, BitmapWithTealTransparentAndAFallbackForMissingFiles)
 
     const QImage large = lists.Large(0);
     ASSERT_EQ(large.size(), QSize(32, 32));
-    EXPECT_EQ(qAlpha(large.pixel(31, 31)), 0);  // teal is transparent
+    EXPECT_EQ(qAlpha(large.pixel(31, 31)), 0); // teal is transparent
     EXPECT_EQ(large.pixel(2, 2), qRgba(255, 0, 0, 255));
     EXPECT_EQ(lists.Small(0).size(), QSize(16, 16));
     EXPECT_EQ(qAlpha(lists.Small(0).pixel(15, 15)), 0);
@@ -86,7 +86,7 @@ TEST(Portraits, TheApplicationLoadsSeatPortraitsFromThePlatformFolder)
     app.Seats()[0].userId = 7;
     app.Seats()[0].portraitId = 5;
     app.Seats()[1].userId = 8;
-    app.Seats()[1].portraitId = 9;  // no such file: the fallback
+    app.Seats()[1].portraitId = 9; // no such file: the fallback
     app.ReloadSeatPortraits();
     SetSystemDirOverride("");
     auto* lists = static_cast<QtPortraitLists*>(app.GetPortraitLists());
@@ -95,7 +95,7 @@ TEST(Portraits, TheApplicationLoadsSeatPortraitsFromThePlatformFolder)
     EXPECT_EQ(lists->Large(app.GetPortraitIndex(5)).pixel(2, 2), qRgba(255, 0, 0, 255));
     EXPECT_EQ(lists->Large(app.GetPortraitIndex(9)), QtPortraitLists::FallbackPortrait());
     app.LoadPortrait(9);
-    EXPECT_EQ(lists->Count(), 2);  // loaded once
+    EXPECT_EQ(lists->Count(), 2); // loaded once
 }
 
-}  // namespace
+} // namespace

@@ -23,8 +23,18 @@ TEST(RecordBytes, LaunchInfo)
     r.serverPort = 31310;
     GbkCopyField(r.windowTitle, sizeof r.windowTitle, "\xC6\xE5");
     RecordImage want(228);
-    want.Int(0, 11).Text(4, "game.example").Int(36, 12).Int(40, 13).Int(44, 14).Int(48, 15).Int(52, 16).Int(56, 17)
-        .Int(60, 1).Int(64, 1).Int(68, 31310).Text(100, "\xC6\xE5");
+    want.Int(0, 11)
+        .Text(4, "game.example")
+        .Int(36, 12)
+        .Int(40, 13)
+        .Int(44, 14)
+        .Int(48, 15)
+        .Int(52, 16)
+        .Int(56, 17)
+        .Int(60, 1)
+        .Int(64, 1)
+        .Int(68, 31310)
+        .Text(100, "\xC6\xE5");
     EXPECT_EQ(BytesOf(r), want.Bytes());
 }
 
@@ -45,8 +55,19 @@ TEST(RecordBytes, RoomInfoTableInfoRequestHeadRoomListItem)
     room.titleListFlag = 8;
     room.roomListCount = 9;
     RecordImage wantRoom(444);
-    wantRoom.Int(12, 1).Int(16, 2).Text(20, "name").Text(84, "advert").Text(148, "notice").Text(212, "second")
-        .Int(276, 3).Int(280, 4).Int(292, 5).Int(304, 6).Int(308, 7).Int(320, 8).Int(328, 9);
+    wantRoom.Int(12, 1)
+        .Int(16, 2)
+        .Text(20, "name")
+        .Text(84, "advert")
+        .Text(148, "notice")
+        .Text(212, "second")
+        .Int(276, 3)
+        .Int(280, 4)
+        .Int(292, 5)
+        .Int(304, 6)
+        .Int(308, 7)
+        .Int(320, 8)
+        .Int(328, 9);
     EXPECT_EQ(BytesOf(room), wantRoom.Bytes());
 
     TableInfo table{};
@@ -71,25 +92,61 @@ TEST(RecordBytes, RoomInfoTableInfoRequestHeadRoomListItem)
 RecordImage WirePlayer()
 {
     RecordImage w(136);
-    w.Int(0, 1001).Int(4, 1).Int(8, 12).Int(12, 3).Int(16, 1).Int(20, 1).Int(24, 42).Int(28, 77).Int(32, 5)
-        .Text(36, "\xD5\xC5\xC8\xFD").Text(68, "nick").Int(84, 5000).Int(88, 2).Int(92, 1234).Int(96, 6).Int(100, 10)
-        .Int(104, 11).Int(108, 12).Int(112, 13).Int(116, 3725);
+    w.Int(0, 1001)
+        .Int(4, 1)
+        .Int(8, 12)
+        .Int(12, 3)
+        .Int(16, 1)
+        .Int(20, 1)
+        .Int(24, 42)
+        .Int(28, 77)
+        .Int(32, 5)
+        .Text(36, "\xD5\xC5\xC8\xFD")
+        .Text(68, "nick")
+        .Int(84, 5000)
+        .Int(88, 2)
+        .Int(92, 1234)
+        .Int(96, 6)
+        .Int(100, 10)
+        .Int(104, 11)
+        .Int(108, 12)
+        .Int(112, 13)
+        .Int(116, 3725);
     return w;
 }
 
 TEST(RecordBytes, PlayerFromWireFillsTheSlotFields)
 {
     CGameApp app("qnbe", 31310, 6, 1);
-    app.SetTitleText(2, "\xB8\xDF\xCA\xD6");  // the title of level value 2
+    app.SetTitleText(2, "\xB8\xDF\xCA\xD6"); // the title of level value 2
     PlayerInfo info;
     const RecordImage wire = WirePlayer();
     ASSERT_EQ(ReadRecord(info, wire.Data(), wire.Size()), 136u);
     PlayerSlot slot{};
     app.PlayerFromWire(slot, info);
     RecordImage want(320);
-    want.Int(0, 1001).Int(4, 1).Int(8, 12).Text(20, "\xD5\xC5\xC8\xFD").Text(52, "nick").Int(68, 1).Int(72, 42)
-        .Int(76, 5).Int(80, 5000).Int(84, 2).Text(88, "\xB8\xDF\xCA\xD6").Int(104, 1234).Int(108, 62).Int(112, 6)
-        .Int(116, 77).Int(120, 10).Int(124, 11).Int(128, 12).Int(132, 13).Int(136, 3725).Int(140, 3).Int(144, 1);
+    want.Int(0, 1001)
+        .Int(4, 1)
+        .Int(8, 12)
+        .Text(20, "\xD5\xC5\xC8\xFD")
+        .Text(52, "nick")
+        .Int(68, 1)
+        .Int(72, 42)
+        .Int(76, 5)
+        .Int(80, 5000)
+        .Int(84, 2)
+        .Text(88, "\xB8\xDF\xCA\xD6")
+        .Int(104, 1234)
+        .Int(108, 62)
+        .Int(112, 6)
+        .Int(116, 77)
+        .Int(120, 10)
+        .Int(124, 11)
+        .Int(128, 12)
+        .Int(132, 13)
+        .Int(136, 3725)
+        .Int(140, 3)
+        .Int(144, 1);
     EXPECT_EQ(BytesOf(slot), want.Bytes());
 }
 
@@ -100,7 +157,7 @@ TEST(RecordBytes, PlayerToWireRoundTripsAndKeepsTheSlotOnlyFields)
     const RecordImage wire = WirePlayer();
     ReadRecord(info, wire.Data(), wire.Size());
     PlayerSlot slot{};
-    slot.friendFlag = 1;  // slot-only fields survive a conversion from the wire
+    slot.friendFlag = 1; // slot-only fields survive a conversion from the wire
     slot.lookerOn = 1;
     GbkCopyField(slot.watchText, sizeof slot.watchText, "watch");
     app.PlayerFromWire(slot, info);
@@ -109,7 +166,7 @@ TEST(RecordBytes, PlayerToWireRoundTripsAndKeepsTheSlotOnlyFields)
     EXPECT_EQ(FieldText(slot.watchText, sizeof slot.watchText), "watch");
 
     PlayerInfo back;
-    std::memset(&back, 0xAB, sizeof back);  // ToWire writes the whole record, padding included
+    std::memset(&back, 0xAB, sizeof back); // ToWire writes the whole record, padding included
     CGameApp::PlayerToWire(back, slot);
     EXPECT_EQ(BytesOf(back), wire.Bytes());
 }
@@ -130,7 +187,7 @@ TEST(RecordBytes, WireTextsWithoutTerminatorAreCutAndTerminated)
     EXPECT_EQ(slot.userName[31], '\0');
     EXPECT_EQ(FieldText(slot.nickName, sizeof slot.nickName), std::string(15, 'k'));
     EXPECT_EQ(slot.nickName[15], '\0');
-    EXPECT_EQ(FieldText(slot.levelTitle, sizeof slot.levelTitle), "");  // no title for the level: empty
+    EXPECT_EQ(FieldText(slot.levelTitle, sizeof slot.levelTitle), ""); // no title for the level: empty
 }
 
-}  // namespace
+} // namespace

@@ -44,8 +44,7 @@ private:
 };
 
 // The bytes of a record in memory.
-template <typename T>
-std::vector<unsigned char> BytesOf(const T& record)
+template <typename T> std::vector<unsigned char> BytesOf(const T& record)
 {
     std::vector<unsigned char> out(sizeof(T));
     std::memcpy(out.data(), &record, sizeof(T));

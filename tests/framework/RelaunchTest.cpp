@@ -38,13 +38,13 @@ TEST_F(Relaunch, AWatcherComesBackAsAPlayerWithAllFifteenFields)
         ASSERT_EQ(app.ParseLaunchCommandLine(), 1);
         ASSERT_EQ(app.IsLookerOn(), 1);
         app.SetRelaunchOnExit(1);
-    }  // the relaunch runs as the application goes away
+    } // the relaunch runs as the application goes away
     ASSERT_TRUE(WaitForArgvRecord(m_dir / "argv", got));
     ASSERT_EQ(got.argv.size(), 2u);
     EXPECT_EQ(got.argv[0], QNBE_ARGV_RECORDER);
     const std::string& line = got.argv[1];
     EXPECT_EQ(line, "\"1|127.0.0.1|7|4242|55|1001|3|1|0|1|\xC6\xE5 title|8000|4|64|9\"");
-    EXPECT_EQ(got.commandLine, line);  // what the relaunched client's launch code reads
+    EXPECT_EQ(got.commandLine, line); // what the relaunched client's launch code reads
     // The new process reads the line back to the same place, now as a relaunched player.
     LaunchInfo launch{};
     RoomInfo room{};
@@ -59,13 +59,13 @@ TEST_F(Relaunch, AWatcherComesBackAsAPlayerWithAllFifteenFields)
 TEST_F(Relaunch, WithArgsPassesTheTextAsOneArgument)
 {
     CGameApp app("qnbe", 31310, 6, 1);
-    const std::string record = "/home/u/\xC6\xE5\xC6\xD7/a b;$(x).pjv" + std::string(1100, 'p');  // never cut
+    const std::string record = "/home/u/\xC6\xE5\xC6\xD7/a b;$(x).pjv" + std::string(1100, 'p'); // never cut
     EXPECT_EQ(app.RelaunchWithArgs(record), 1);
     ArgvRecord got;
     ASSERT_TRUE(WaitForArgvRecord(m_dir / "argv", got));
     ASSERT_EQ(got.argv.size(), 2u);
     EXPECT_EQ(got.argv[1], record);
-    EXPECT_EQ(got.commandLine, record);  // the record path alone, without the executable's path
+    EXPECT_EQ(got.commandLine, record); // the record path alone, without the executable's path
     EXPECT_EQ(app.IsRelaunched(), 1);
     EXPECT_EQ(app.IsLookerOn(), 0);
 }
@@ -77,4 +77,4 @@ TEST_F(Relaunch, AMissingExecutableIsReportedAndNothingRuns)
     EXPECT_EQ(app.Relaunch(), 0);
 }
 
-}  // namespace
+} // namespace

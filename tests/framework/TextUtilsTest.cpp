@@ -8,7 +8,10 @@ namespace {
 
 TEST(TextUtils, TrimSpacesRemovesOnlyBlanks)
 {
-    struct Case { const char* in; const char* want; };
+    struct Case {
+        const char* in;
+        const char* want;
+    };
     for (Case c : {Case{"  a b  ", "a b"}, {"", ""}, {"   ", ""}, {"\ta\t", "\ta\t"}, {"x", "x"}}) {
         std::string s = c.in;
         EXPECT_EQ(TrimSpaces(s), c.want) << '"' << c.in << '"';
@@ -21,14 +24,14 @@ TEST(TextUtils, SplitFields)
         std::string text;
         std::size_t limit;
         std::vector<std::string> want;
-        const char* rest;  // null: none
+        const char* rest; // null: none
     };
     const Case cases[] = {
         {"", 30, {""}, nullptr},
         {"a||b", 30, {"a", "", "b"}, nullptr},
         {"a|b|", 30, {"a", "b", ""}, nullptr},
         {"a|b|c", 2, {"a", "b"}, "c"},
-        {"a|b|", 2, {"a", "b"}, nullptr},  // the limit is reached but nothing follows
+        {"a|b|", 2, {"a", "b"}, nullptr}, // the limit is reached but nothing follows
         {"a|b", 2, {"a", "b"}, nullptr},
         {"a|b", 0, {}, nullptr},
     };
@@ -64,32 +67,58 @@ TEST(TextUtils, FormatSecondsAndIntToStr)
 
 TEST(TextUtils, ParseRgb)
 {
-    struct Case { const char* text; std::uint32_t want; };
+    struct Case {
+        const char* text;
+        std::uint32_t want;
+    };
     const std::uint32_t def = 0x123456;
-    for (Case c : {Case{"46  70  26", 46 + 70 * 256 + 26 * 65536u}, {"46", 46 * 0x010101u}, {"46 70", 46 + 70 * 0x010100u},
-                   {"", def}, {"300 -1 256", 44 + 255 * 256u}, {"x y z", 0}, {"1 ", 0x010101u}})
+    for (Case c : {Case{"46  70  26", 46 + 70 * 256 + 26 * 65536u},
+                   {"46", 46 * 0x010101u},
+                   {"46 70", 46 + 70 * 0x010100u},
+                   {"", def},
+                   {"300 -1 256", 44 + 255 * 256u},
+                   {"x y z", 0},
+                   {"1 ", 0x010101u}})
         EXPECT_EQ(ParseRgb(c.text, def), c.want) << c.text;
 }
 
 TEST(TextUtils, WealthTitlesAtTheirThresholds)
 {
-    struct Case { int amount; const char8_t* want; };
-    for (Case c : {Case{-1, u8"负债"}, {0, u8"待业"}, {99, u8"待业"}, {100, u8"临时工"}, {199, u8"临时工"},
-                   {200, u8"合同工"}, {102400, u8"总裁"}, {26214399, u8"超级大富豪"}, {26214400, u8"世界首富"},
+    struct Case {
+        int amount;
+        const char8_t* want;
+    };
+    for (Case c : {Case{-1, u8"负债"},
+                   {0, u8"待业"},
+                   {99, u8"待业"},
+                   {100, u8"临时工"},
+                   {199, u8"临时工"},
+                   {200, u8"合同工"},
+                   {102400, u8"总裁"},
+                   {26214399, u8"超级大富豪"},
+                   {26214400, u8"世界首富"},
                    {2147483647, u8"世界首富"}})
         EXPECT_EQ(GetWealthTitle(c.amount), Gbk(c.want)) << c.amount;
 }
 
 TEST(TextUtils, EnsureHttpPrefix)
 {
-    struct Case { const char* in; const char* want; };
-    for (Case c : {Case{"www.x.cn/a", "http://www.x.cn/a"}, {"http://x", "http://x"}, {"HTTP://X", "HTTP://X"},
-                   {"https://x", "https://x"}, {"HttpS://x", "HttpS://x"}, {"ftp://x", "http://ftp://x"},
-                   {"http:/x", "http://http:/x"}, {"", "http://"}}) {
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    for (Case c : {Case{"www.x.cn/a", "http://www.x.cn/a"},
+                   {"http://x", "http://x"},
+                   {"HTTP://X", "HTTP://X"},
+                   {"https://x", "https://x"},
+                   {"HttpS://x", "HttpS://x"},
+                   {"ftp://x", "http://ftp://x"},
+                   {"http:/x", "http://http:/x"},
+                   {"", "http://"}}) {
         std::string s = c.in;
         EnsureHttpPrefix(s);
         EXPECT_EQ(s, c.want) << c.in;
     }
 }
 
-}  // namespace
+} // namespace

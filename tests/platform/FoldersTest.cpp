@@ -33,9 +33,12 @@ TEST(Folders, SystemFolderFromTheEnvironment)
 
 TEST(Folders, DirectoryOfAPath)
 {
-    struct Case { const char* path; const char* want; };
-    for (Case c : {Case{"/opt/platform/lobby", "/opt/platform/"}, {"/lobby", "/"}, {"lobby", ""}, {"", ""},
-                   {"a/b/", "a/b/"}})
+    struct Case {
+        const char* path;
+        const char* want;
+    };
+    for (Case c :
+         {Case{"/opt/platform/lobby", "/opt/platform/"}, {"/lobby", "/"}, {"lobby", ""}, {"", ""}, {"a/b/", "a/b/"}})
         EXPECT_EQ(DirectoryOf(c.path), c.want) << c.path;
 }
 
@@ -43,7 +46,7 @@ TEST(Folders, CreateAndListFolders)
 {
     TempFolder dir;
     EXPECT_TRUE(CreateFolder(dir / "temp"));
-    EXPECT_TRUE(CreateFolder(dir / "temp"));  // already there
+    EXPECT_TRUE(CreateFolder(dir / "temp")); // already there
     EXPECT_TRUE(CreateFolder(dir / "Sound/1b/deep"));
     EXPECT_TRUE(CreateFolder(dir / "Sound/0a"));
     dir.Write("Sound/0file", "not a folder");
@@ -56,4 +59,4 @@ TEST(Folders, CreateAndListFolders)
     EXPECT_FALSE(CreateFolder(""));
 }
 
-}  // namespace
+} // namespace

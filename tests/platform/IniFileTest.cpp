@@ -49,23 +49,23 @@ TEST(IniFile, ReadsAsTheWindowsProfileFunctions)
     TempFolder dir;
     const std::string path = dir.Write("sample.ini", kSample);
     const ReadCase cases[] = {
-        {"SYSTEM", "ExePath", "", "/opt/platform/lobby"},      // blanks around key and value trimmed
-        {"system", "EXEPATH", "", "/opt/platform/lobby"},      // names without regard to case
-        {"SYSTEM", "UniqueID", "", "abc"},                     // the first matching key wins
-        {"SYSTEM", "Quoted", "", "  spaced  "},                // matching quotes removed, inner blanks kept
+        {"SYSTEM", "ExePath", "", "/opt/platform/lobby"}, // blanks around key and value trimmed
+        {"system", "EXEPATH", "", "/opt/platform/lobby"}, // names without regard to case
+        {"SYSTEM", "UniqueID", "", "abc"},                // the first matching key wins
+        {"SYSTEM", "Quoted", "", "  spaced  "},           // matching quotes removed, inner blanks kept
         {"SYSTEM", "Single", "", "x"},
-        {"SYSTEM", "Mixed", "", "\"x'"},                       // quotes that do not match stay
+        {"SYSTEM", "Mixed", "", "\"x'"}, // quotes that do not match stay
         {"SYSTEM", "Lone", "", "\""},
-        {"SYSTEM", "Empty", "dflt", ""},                       // present but empty: empty, not the default
-        {"SYSTEM", "NoEquals", "dflt", "dflt"},                // a line without "=" holds no key
-        {"SYSTEM", "Commented", "dflt", "dflt"},               // neither does a comment
-        {"SYSTEM", "orphan", "dflt", "dflt"},                  // nor a line before the first section
-        {"SYSTEM", "Other", "dflt", "dflt"},                   // the first matching section wins
-        {"PROXY", "Port", "", "1080"},                         // "[ Proxy ]" is section "Proxy"
-        {"SYSTEM", "Missing", "def  ", "def"},                 // the default loses its trailing blanks
+        {"SYSTEM", "Empty", "dflt", ""},         // present but empty: empty, not the default
+        {"SYSTEM", "NoEquals", "dflt", "dflt"},  // a line without "=" holds no key
+        {"SYSTEM", "Commented", "dflt", "dflt"}, // neither does a comment
+        {"SYSTEM", "orphan", "dflt", "dflt"},    // nor a line before the first section
+        {"SYSTEM", "Other", "dflt", "dflt"},     // the first matching section wins
+        {"PROXY", "Port", "", "1080"},           // "[ Proxy ]" is section "Proxy"
+        {"SYSTEM", "Missing", "def  ", "def"},   // the default loses its trailing blanks
         {"Nowhere", "Port", "  d", "  d"},
-        {"\xC6\xE5\xC6\xD7", "\xC1\x41", "", "gbk key"},       // GBK names compare byte for byte...
-        {"\xC6\xE5\xC6\xD7", "\xC1\x61", "no", "no"},          // ...a trail byte "A" is no letter
+        {"\xC6\xE5\xC6\xD7", "\xC1\x41", "", "gbk key"}, // GBK names compare byte for byte...
+        {"\xC6\xE5\xC6\xD7", "\xC1\x61", "no", "no"},    // ...a trail byte "A" is no letter
     };
     IniFile ini(path);
     ASSERT_TRUE(ini.Load());
@@ -82,36 +82,56 @@ TEST(IniFile, NumbersAsGetPrivateProfileInt)
     const std::string path = dir.Write("sample.ini", kSample);
     EXPECT_EQ(GetPrivateProfileInt("Proxy", "Port", 7, path), 1080);
     EXPECT_EQ(GetPrivateProfileInt("Proxy", "Neg", 7, path), -12);
-    EXPECT_EQ(GetPrivateProfileInt("Proxy", "Big", 7, path), INT_MAX);  // saturated, not overflowed
-    EXPECT_EQ(GetPrivateProfileInt("Proxy", "Word", 7, path), 0);       // text that is no number
-    EXPECT_EQ(GetPrivateProfileInt("SYSTEM", "Empty", 7, path), 7);     // empty value: the default
+    EXPECT_EQ(GetPrivateProfileInt("Proxy", "Big", 7, path), INT_MAX); // saturated, not overflowed
+    EXPECT_EQ(GetPrivateProfileInt("Proxy", "Word", 7, path), 0);      // text that is no number
+    EXPECT_EQ(GetPrivateProfileInt("SYSTEM", "Empty", 7, path), 7);    // empty value: the default
     EXPECT_EQ(GetPrivateProfileInt("Proxy", "Missing", 7, path), 7);
     EXPECT_EQ(GetPrivateProfileInt("SYSTEM", "Single", 7, path), 0);
 }
 
 TEST(IniFile, ParseIntSaturatedReadsLikeAtoiWithoutOverflow)
 {
-    struct Case { const char* text; int want; };
-    for (Case c : {Case{"42", 42}, {"  -7x", -7}, {"+3", 3}, {"x1", 0}, {"", 0}, {"-", 0},
-                   {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"-2147483648", INT_MIN},
-                   {"-99999999999999999999", INT_MIN}, {"\t\n12", 12}})
+    struct Case {
+        const char* text;
+        int want;
+    };
+    for (Case c : {Case{"42", 42},
+                   {"  -7x", -7},
+                   {"+3", 3},
+                   {"x1", 0},
+                   {"", 0},
+                   {"-", 0},
+                   {"2147483647", INT_MAX},
+                   {"2147483648", INT_MAX},
+                   {"-2147483648", INT_MIN},
+                   {"-99999999999999999999", INT_MIN},
+                   {"\t\n12", 12}})
         EXPECT_EQ(ParseIntSaturated(c.text), c.want) << c.text;
 }
 
 TEST(IniFile, BufferReadsAreCutAndTerminatedOnACharacterBoundary)
 {
     TempFolder dir;
-    const std::string path = dir.Write("t.ini", "[S]\nK=ab\xC1\xBD" "cd\n");
+    const std::string path = dir.Write("t.ini", "[S]\nK=ab\xC1\xBD"
+                                                "cd\n");
     char buffer[8];
-    struct Case { std::size_t size; const char* want; };
-    for (Case c : {Case{1, ""}, {3, "ab"}, {4, "ab"}, {5, "ab\xC1\xBD"}, {8, "ab\xC1\xBD" "cd"}}) {
+    struct Case {
+        std::size_t size;
+        const char* want;
+    };
+    for (Case c : {Case{1, ""},
+                   {3, "ab"},
+                   {4, "ab"},
+                   {5, "ab\xC1\xBD"},
+                   {8, "ab\xC1\xBD"
+                       "cd"}}) {
         std::memset(buffer, 'x', sizeof buffer);
         std::size_t n = GetPrivateProfileString("S", "K", "", buffer, c.size, path);
         EXPECT_STREQ(buffer, c.want) << c.size;
         EXPECT_EQ(n, std::strlen(c.want));
     }
     EXPECT_EQ(GetPrivateProfileString("S", "K", "", buffer, 0, path), 0u);
-    EXPECT_EQ(buffer[0], 'a');  // a zero-sized buffer is not touched
+    EXPECT_EQ(buffer[0], 'a'); // a zero-sized buffer is not touched
 }
 
 TEST(IniFile, WritesInPlaceAndKeepsEveryOtherLine)
@@ -119,16 +139,16 @@ TEST(IniFile, WritesInPlaceAndKeepsEveryOtherLine)
     TempFolder dir;
     const std::string path = dir.Write("w.ini", "; head comment\r\n[A]\r\nkey=1\r\n; note\r\nother = 2\r\n\r\n"
                                                 "[B]\r\nx=y\r\n");
-    EXPECT_TRUE(WritePrivateProfileString("a", "KEY", "new", path));          // value replaced in place
-    EXPECT_TRUE(WritePrivateProfileString("A", "added", "3", path));          // behind the section's last line
-    EXPECT_TRUE(WritePrivateProfileString("C", "k", "\xC1\xBD", path));       // a new section at the end
+    EXPECT_TRUE(WritePrivateProfileString("a", "KEY", "new", path));    // value replaced in place
+    EXPECT_TRUE(WritePrivateProfileString("A", "added", "3", path));    // behind the section's last line
+    EXPECT_TRUE(WritePrivateProfileString("C", "k", "\xC1\xBD", path)); // a new section at the end
     EXPECT_EQ(dir.Read("w.ini"), "; head comment\r\n[A]\r\nkey=new\r\n; note\r\nother = 2\r\nadded=3\r\n\r\n"
                                  "[B]\r\nx=y\r\n\r\n[C]\r\nk=\xC1\xBD\r\n");
-    EXPECT_EQ(GetPrivateProfileString("C", "K", "", path), "\xC1\xBD");        // a read sees the write
+    EXPECT_EQ(GetPrivateProfileString("C", "K", "", path), "\xC1\xBD"); // a read sees the write
 
-    EXPECT_TRUE(WritePrivateProfileString("A", "other", nullptr, path));      // null value: delete the key
-    EXPECT_TRUE(WritePrivateProfileString("B", nullptr, nullptr, path));      // null key: delete the section
-    EXPECT_TRUE(WritePrivateProfileString("B", "gone", nullptr, path));       // deleting nothing is fine
+    EXPECT_TRUE(WritePrivateProfileString("A", "other", nullptr, path)); // null value: delete the key
+    EXPECT_TRUE(WritePrivateProfileString("B", nullptr, nullptr, path)); // null key: delete the section
+    EXPECT_TRUE(WritePrivateProfileString("B", "gone", nullptr, path));  // deleting nothing is fine
     EXPECT_EQ(dir.Read("w.ini"), "; head comment\r\n[A]\r\nkey=new\r\n; note\r\nadded=3\r\n\r\n"
                                  "[C]\r\nk=\xC1\xBD\r\n");
 }
@@ -139,7 +159,7 @@ TEST(IniFile, NewFilesAndLineEndings)
     EXPECT_TRUE(WritePrivateProfileString("SYSTEM", "UniqueID", "0123", dir / "new.ini"));
     EXPECT_EQ(dir.Read("new.ini"), "[SYSTEM]\r\nUniqueID=0123\r\n");
 
-    dir.Write("lf.ini", "[S]\nk=v");  // LF endings and no final line break are kept
+    dir.Write("lf.ini", "[S]\nk=v"); // LF endings and no final line break are kept
     EXPECT_TRUE(WritePrivateProfileString("S", "k2", "w", dir / "lf.ini"));
     EXPECT_EQ(dir.Read("lf.ini"), "[S]\nk=v\nk2=w");
 
@@ -158,8 +178,13 @@ TEST(IniFile, RefusesTextsThatWouldCorruptTheFile)
 {
     TempFolder dir;
     const std::string path = dir.Write("r.ini", "[S]\r\nk=v\r\n");
-    for (auto [s, k, v] : {std::tuple{"S", "k", "a\r\n[X]"}, {"S", "a\nb", "v"}, {"S]", "k", "v"}, {"S", "a=b", "v"},
-                           {"", "k", "v"}, {"S", "", "v"}, {"S", ";k", "v"}})
+    for (auto [s, k, v] : {std::tuple{"S", "k", "a\r\n[X]"},
+                           {"S", "a\nb", "v"},
+                           {"S]", "k", "v"},
+                           {"S", "a=b", "v"},
+                           {"", "k", "v"},
+                           {"S", "", "v"},
+                           {"S", ";k", "v"}})
         EXPECT_FALSE(WritePrivateProfileString(s, k, v, path)) << k << " " << v;
     EXPECT_EQ(dir.Read("r.ini"), "[S]\r\nk=v\r\n");
 }
@@ -173,7 +198,8 @@ TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsMode)
     ASSERT_TRUE(ini.Load());
     ASSERT_TRUE(ini.SetString("S", "k", "w"));
     ASSERT_TRUE(ini.Save());
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(dir.Read("m.ini"), "[S]\nk=w\n");
@@ -184,4 +210,4 @@ TEST(IniFile, SaveReplacesTheFileWholeAndKeepsItsMode)
     EXPECT_EQ(entries, 1);
 }
 
-}  // namespace
+} // namespace

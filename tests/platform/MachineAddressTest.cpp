@@ -29,9 +29,9 @@ TEST(MachineAddress, OnlyPhysicalWiredEthernetInIndexOrder)
     AddInterface(root, "lo", "772", "00:00:00:00:00:00", 1, false);
     AddInterface(root, "eth1", "1", "02:42:ac:11:00:09", 5, true);
     AddInterface(root, "enp3s0", "1", "00:1A:2b:3c:4d:5e", 2, true);
-    AddInterface(root, "wlan0", "1", "aa:aa:aa:aa:aa:aa", 3, true, true);  // wireless
-    AddInterface(root, "docker0", "1", "bb:bb:bb:bb:bb:bb", 4, false);      // virtual: no device
-    AddInterface(root, "ib0", "32", "cc:cc:cc:cc:cc:cc", 6, true);         // not Ethernet
+    AddInterface(root, "wlan0", "1", "aa:aa:aa:aa:aa:aa", 3, true, true); // wireless
+    AddInterface(root, "docker0", "1", "bb:bb:bb:bb:bb:bb", 4, false);    // virtual: no device
+    AddInterface(root, "ib0", "32", "cc:cc:cc:cc:cc:cc", 6, true);        // not Ethernet
     AddInterface(root, "bad0", "1", "not-a-mac", 7, true);
     SetNetClassRoot(root.Path());
     std::vector<EthernetAddress> list;
@@ -51,7 +51,7 @@ TEST(MachineAddress, AnUnreadableListIsAFailure)
     EXPECT_FALSE(ListEthernetAddresses(list));
     EXPECT_TRUE(list.empty());
     SetNetClassRoot("");
-    EXPECT_TRUE(ListEthernetAddresses(list));  // the real list can be read here, whatever it holds
+    EXPECT_TRUE(ListEthernetAddresses(list)); // the real list can be read here, whatever it holds
 }
 
-}  // namespace
+} // namespace

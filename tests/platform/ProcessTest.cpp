@@ -21,8 +21,8 @@ TEST(Process, SpawnPassesEveryArgumentAsItIsWithoutAShell)
     int leaked = open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 3);
 
-    const std::vector<std::string> args = {"\"1|host|7\"", "two words", "", "$(touch " + dir / "pwned" + ")",
-                                           "a;b|c>d", "\xC6\xE5\xC6\xD7"};
+    const std::vector<std::string> args = {"\"1|host|7\"", "two words",       "", "$(touch " + dir / "pwned" + ")",
+                                           "a;b|c>d",      "\xC6\xE5\xC6\xD7"};
     ASSERT_TRUE(SpawnProcess(QNBE_ARGV_RECORDER, args));
     ArgvRecord got;
     ASSERT_TRUE(WaitForArgvRecord(record, got));
@@ -41,7 +41,7 @@ TEST(Process, SpawnPassesEveryArgumentAsItIsWithoutAShell)
 TEST(Process, SpawnFailsForAMissingProgramAndNeverSearchesThePath)
 {
     EXPECT_FALSE(SpawnProcess("/nonexistent/qnbe-no-such-program", {}));
-    EXPECT_FALSE(SpawnProcess("true", {}));  // a bare name is a path relative to the current folder, not PATH
+    EXPECT_FALSE(SpawnProcess("true", {})); // a bare name is a path relative to the current folder, not PATH
     EXPECT_FALSE(SpawnProcess("", {}));
 }
 
@@ -75,4 +75,4 @@ TEST(Process, CommandLineAndExecutablePath)
     EXPECT_EQ(GetExecutablePath(), exe);
 }
 
-}  // namespace
+} // namespace

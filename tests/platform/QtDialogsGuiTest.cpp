@@ -43,7 +43,12 @@ protected:
 
 TEST_F(QtDialogs, MessageBoxButtonsAndAnswers)
 {
-    struct Case { unsigned style; QMessageBox::StandardButton press; int want; QMessageBox::Icon icon; };
+    struct Case {
+        unsigned style;
+        QMessageBox::StandardButton press;
+        int want;
+        QMessageBox::Icon icon;
+    };
     const Case cases[] = {
         {MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes, IDYES, QMessageBox::Question},
         {MB_YESNO | MB_ICONQUESTION, QMessageBox::No, IDNO, QMessageBox::Question},
@@ -90,4 +95,4 @@ TEST_F(QtDialogs, SaveFileDialogOffersTheNameAndReturnsTheChoice)
     EXPECT_FALSE(GetSaveFileName(nullptr, "t", dir.Path(), "", "x.pjv", chosen));
 }
 
-}  // namespace
+} // namespace

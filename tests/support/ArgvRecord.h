@@ -12,8 +12,8 @@
 
 struct ArgvRecord {
     std::vector<std::string> argv;
-    std::string commandLine;  // GetCommandLine() in the child
-    std::string fds;          // "0,1,2," in directory order
+    std::string commandLine; // GetCommandLine() in the child
+    std::string fds;         // "0,1,2," in directory order
 };
 
 // Waits up to `timeout` for the file to appear and reads it; false when it did not appear in time or is malformed.
