@@ -203,6 +203,12 @@ TEST_F(NetSocketPeer, NotificationsArriveInOrderWithTheirContext)
     EXPECT_EQ(r.code, 300003u);
     EXPECT_EQ(r.context.messageId, 3u);
     EXPECT_EQ(r.context.responseWanted, 1u);
+    // A notification pushed later through the server's control channel.
+    ASSERT_TRUE(peer.Control(R"({"conn": "last", "actions": [{"code": 300004, "data_text": "pushed"}]})"));
+    ASSERT_TRUE(Next(&r));
+    EXPECT_EQ(r.code, 300004u);
+    EXPECT_EQ(r.data, "pushed");
+    EXPECT_EQ(r.context.messageId, 4u);
 }
 
 TEST_F(NetSocketPeer, ALateReplyNeverAnswersANewerRequest)
