@@ -41,7 +41,7 @@ Bytes EncodedMessage(std::uint32_t code, std::size_t dataSize, std::uint32_t enc
     return ToBytes(b);
 }
 
-struct Spec {
+struct Fields {
     std::uint32_t kind = PACKET_MESSAGE;
     std::uint32_t id = 1;
     std::uint32_t fragment = 1;
@@ -49,7 +49,7 @@ struct Spec {
     bool crc = true;
 };
 
-Bytes Packet(const Spec& s, const Bytes& chunk)
+Bytes Packet(const Fields& s, const Bytes& chunk)
 {
     PacketHeader h;
     h.kind = s.kind;
@@ -63,7 +63,7 @@ Bytes Packet(const Spec& s, const Bytes& chunk)
 }
 
 // Packets of one whole message cut at `chunk` bytes.
-std::vector<Bytes> Fragments(Spec s, const Bytes& encoded, std::size_t chunk = 4000)
+std::vector<Bytes> Fragments(Fields s, const Bytes& encoded, std::size_t chunk = 4000)
 {
     std::vector<Bytes> out;
     for (std::size_t off = 0, i = 1; off < encoded.size(); off += chunk, ++i) {
@@ -123,7 +123,7 @@ std::vector<std::uint32_t> Delivered(ThreadQueue& q)
 
 TEST(Packet, FiveByteChunkMakesA65BytePacket)
 {
-    const Bytes p = Packet(Spec{}, Bytes(5, 0xEE));
+    const Bytes p = Packet(Fields{}, Bytes(5, 0xEE));
     ASSERT_EQ(p.size(), 65u);
     EXPECT_EQ(ReadLE32(p.data()), 61u);
     EXPECT_EQ(ReadLE32(p.data() + 56), 5u);
@@ -160,7 +160,7 @@ TEST(PacketReceive, PacketsThatFailTheConnection)
         p[offset] ^= 0x40;
         return p;
     };
-    const Bytes good = Packet(Spec{}, chunk);
+    const Bytes good = Packet(Fields{}, chunk);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -177,16 +177,16 @@ TEST(PacketReceive, PacketsThatFailTheConnection)
         {"flipped reserved byte", flipped(good, 52), 0},
         {"flipped chunk length byte", flipped(good, 57), 0},
         {"flipped chunk byte", flipped(good, 70), 0},
-        {"chunk word above L - 56", withWord(Packet(Spec{.crc = false}, chunk), 56, 200), 0},
-        {"chunk word below L - 56", withWord(Packet(Spec{.crc = false}, chunk), 56, 1), 0},
-        {"kind 3", Packet(Spec{.kind = 3}, chunk), 0},
-        {"kind 0", Packet(Spec{.kind = 0}, chunk), 0},
-        {"message id 0", Packet(Spec{.id = 0}, chunk), 0},
-        {"negative message id", Packet(Spec{.id = 0x80000000u}, chunk), 0},
-        {"fragment number 0", Packet(Spec{.fragment = 0}, chunk), 0},
-        {"response while none is expected", Packet(Spec{.kind = PACKET_RESPONSE}, chunk), 0},
-        {"response with a higher id", Packet(Spec{.kind = PACKET_RESPONSE, .id = 4}, chunk), 3},
-        {"response skipping a fragment", Packet(Spec{.kind = PACKET_RESPONSE, .id = 3, .fragment = 2}, chunk), 3},
+        {"chunk word above L - 56", withWord(Packet(Fields{.crc = false}, chunk), 56, 200), 0},
+        {"chunk word below L - 56", withWord(Packet(Fields{.crc = false}, chunk), 56, 1), 0},
+        {"kind 3", Packet(Fields{.kind = 3}, chunk), 0},
+        {"kind 0", Packet(Fields{.kind = 0}, chunk), 0},
+        {"message id 0", Packet(Fields{.id = 0}, chunk), 0},
+        {"negative message id", Packet(Fields{.id = 0x80000000u}, chunk), 0},
+        {"fragment number 0", Packet(Fields{.fragment = 0}, chunk), 0},
+        {"response while none is expected", Packet(Fields{.kind = PACKET_RESPONSE}, chunk), 0},
+        {"response with a higher id", Packet(Fields{.kind = PACKET_RESPONSE, .id = 4}, chunk), 3},
+        {"response skipping a fragment", Packet(Fields{.kind = PACKET_RESPONSE, .id = 3, .fragment = 2}, chunk), 3},
     };
     for (const auto& c : cases) {
         ThreadQueue q;
@@ -208,9 +208,9 @@ TEST(PacketReceive, PacketsThatAreIgnoredOrDropped)
 {
     const Bytes chunk = EncodedMessage(600, 10);
     const Bytes big = EncodedMessage(601, 9000);  // three fragments
-    const auto parts = Fragments(Spec{.id = 8}, big);
+    const auto parts = Fragments(Fields{.id = 8}, big);
     ASSERT_EQ(parts.size(), 3u);
-    Bytes noCrc = Packet(Spec{.crc = false}, chunk);
+    Bytes noCrc = Packet(Fields{.crc = false}, chunk);
     WriteLE32(&noCrc[16], 0xDEADBEEF);  // not checked without the flag
     Bytes badCodec = EncodedMessage(602, 10);
     WriteLE32(&badCodec[16], 1234);  // a layer that fails to decode
@@ -225,12 +225,12 @@ TEST(PacketReceive, PacketsThatAreIgnoredOrDropped)
         {"fragment 2 without its start", {parts[1], parts[2]}, 0, {}},
         {"fragment 3 after fragment 1 drops the partial message", {parts[0], parts[2]}, 0, {}},
         {"another id in the middle drops the partial message",
-         {parts[0], Packet(Spec{.id = 9, .fragment = 2}, chunk), parts[1]}, 0, {}},
-        {"a new first fragment replaces the partial message", {parts[0], Packet(Spec{.id = 9}, chunk)}, 0, {600}},
-        {"a message that fails to decode is dropped", {Packet(Spec{}, badCodec), Packet(Spec{.id = 2}, chunk)}, 0,
+         {parts[0], Packet(Fields{.id = 9, .fragment = 2}, chunk), parts[1]}, 0, {}},
+        {"a new first fragment replaces the partial message", {parts[0], Packet(Fields{.id = 9}, chunk)}, 0, {600}},
+        {"a message that fails to decode is dropped", {Packet(Fields{}, badCodec), Packet(Fields{.id = 2}, chunk)}, 0,
          {600}},
-        {"late response to an earlier request", {Packet(Spec{.kind = PACKET_RESPONSE, .id = 2}, chunk)}, 3, {}},
-        {"two packets in one read", {Cat({Packet(Spec{.id = 1}, chunk), Packet(Spec{.id = 2}, chunk)})}, 0,
+        {"late response to an earlier request", {Packet(Fields{.kind = PACKET_RESPONSE, .id = 2}, chunk)}, 3, {}},
+        {"two packets in one read", {Cat({Packet(Fields{.id = 1}, chunk), Packet(Fields{.id = 2}, chunk)})}, 0,
          {600, 600}},
         {"a packet split over two reads", {Bytes(parts[0].begin(), parts[0].begin() + 100),
                                            Bytes(parts[0].begin() + 100, parts[0].end()), parts[1], parts[2]},
@@ -253,7 +253,7 @@ TEST(PacketReceive, LengthBoundsPassTheLengthCheck)
     for (std::size_t n : {std::size_t{1}, std::size_t{4000}}) {
         ThreadQueue q;
         Receiver r(q.GetId());
-        const Bytes p = Packet(Spec{}, Bytes(n, 0x11));  // a chunk that does not decode: dropped, not failed
+        const Bytes p = Packet(Fields{}, Bytes(n, 0x11));  // a chunk that does not decode: dropped, not failed
         EXPECT_EQ(ReadLE32(p.data()), n + 56);
         EXPECT_EQ(r.Feed(p), 1) << n;
     }
@@ -266,10 +266,10 @@ TEST(PacketReceive, ResponsesCompleteOnlyTheRequestThatExpectsThem)
     const Bytes reply = EncodedMessage(10, 5000);
     r.Expect(1);
     r.Expect(2);  // request 1 gave up; request 2 is out
-    for (const auto& p : Fragments(Spec{.kind = PACKET_RESPONSE, .id = 1}, reply))
+    for (const auto& p : Fragments(Fields{.kind = PACKET_RESPONSE, .id = 1}, reply))
         EXPECT_EQ(r.Feed(p), 1);  // the late answer to 1 is ignored
     EXPECT_FALSE(r.peer->event.IsSet());
-    const auto parts = Fragments(Spec{.kind = PACKET_RESPONSE, .id = 2}, reply);
+    const auto parts = Fragments(Fields{.kind = PACKET_RESPONSE, .id = 2}, reply);
     EXPECT_EQ(r.Feed(parts[0]), 1);
     EXPECT_EQ(r.Feed(parts[0]), 1);  // a repeated fragment is ignored
     EXPECT_EQ(r.Feed(parts[1]), 1);
@@ -294,7 +294,7 @@ TEST(PacketReceive, MessagesAndResponsesBeyond16MiBFailTheConnection)
         int result = 1;
         std::uint32_t fragment = 1;
         for (; result && fragment < 4300; ++fragment)
-            result = r.Feed(Packet(Spec{.kind = kind, .id = 1, .fragment = fragment, .last = 0}, chunk));
+            result = r.Feed(Packet(Fields{.kind = kind, .id = 1, .fragment = fragment, .last = 0}, chunk));
         EXPECT_EQ(result, 0) << kind;
         EXPECT_GT(fragment, 4190u) << kind;  // only past 16 MiB
     }
@@ -305,7 +305,7 @@ TEST(PacketReceive, MessagesCarryTheirContext)
     ThreadQueue q;
     Receiver r(q.GetId());
     r.SetConnectionId(42);
-    Bytes p = Packet(Spec{.id = 17}, EncodedMessage(700, 3));
+    Bytes p = Packet(Fields{.id = 17}, EncodedMessage(700, 3));
     WriteLE32(&p[44], 1);  // response wanted
     WriteLE32(&p[12], 0);  // no CRC, so the change above needs none
     EXPECT_EQ(r.Feed(p), 1);
