@@ -405,8 +405,9 @@ int CGameConnection::LoadActivityConfig()
     activity.enabled = reply.Word(0) != 0 ? 1 : 0;
     const std::int32_t count = reply.Word(4);
     LogPrintf("ACTIVECONFIG count=[%d]", count);
-    // The record has room for ten entries; a piece missing from the text counts as an empty one.
-    const int n = count < 0 ? 0 : count > ActivityConfig::kMaxEntries ? ActivityConfig::kMaxEntries : count;
+    // The record has room for ten entries, and only those whose index the reply holds count; a piece missing from
+    // the text counts as an empty one.
+    const int n = reply.FitCount(count, offsetof(ActivityConfig, index), 4, ActivityConfig::kMaxEntries);
     const std::string pieceText = reply.Text(offsetof(ActivityConfig, text), sizeof(ActivityConfig::text));
     const std::vector<std::string_view> pieces = SplitPieces(pieceText);
     const int keys = static_cast<int>(activity.keys.size());
