@@ -16,6 +16,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
 {
     std::string out;
     iconv_t cd = iconv_open(to, from);
+    // iconv_open reports failure as (iconv_t)-1, so that is the value to compare with.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string(in);  // no converter: better the raw bytes than nothing
     out.reserve(in.size() * 2);

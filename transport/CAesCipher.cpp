@@ -161,7 +161,7 @@ int CAesCipher::AesSetKey(const void* key, int bits)
     const auto* k = static_cast<const std::uint8_t*>(key);
     std::uint32_t* w = m_encryptKeys;
     for (int i = 0; i < nk; ++i)
-        w[i] = Load32(k + 4 * i);
+        w[i] = Load32(k + 4 * static_cast<std::size_t>(i));
     for (int i = nk; i < total; ++i) {
         std::uint32_t temp = w[i - 1];
         if (i % nk == 0)

@@ -40,6 +40,7 @@ void CDataBuffer::Reallocate(std::uint32_t capacity)
     const std::uint32_t size = GetSize();
     auto* block = new std::uint8_t[capacity];
     if (size > 0)
+        // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker): a buffer that holds bytes has a block
         std::memcpy(block, m_begin, size);
     delete[] m_begin;
     m_begin = block;
@@ -103,9 +104,12 @@ std::uint32_t CDataBuffer::Prepend(const void* bytes, std::uint32_t n)
         src = own.data();
     }
     Reserve(size + n);
+    // The block exists here: Reserve of a non-zero count within kMaxCapacity always leaves one.
+    // NOLINTBEGIN(clang-analyzer-core.NonNullParamChecker): the analyzer cannot see that invariant
     if (size > 0)
         std::memmove(m_begin + n, m_begin, size); // the two ranges overlap whenever size > n
     std::memcpy(m_begin, src, n);
+    // NOLINTEND(clang-analyzer-core.NonNullParamChecker)
     m_end += n;
     return n;
 }

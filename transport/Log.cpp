@@ -31,7 +31,7 @@ struct LogState {
 LogState& State()
 {
     static LogState* state = [] {
-        auto* s = new LogState;
+        auto* s = new LogState{};
         std::snprintf(s->name, sizeof s->name, "%s", kLogDefaultName);
         s->flags = kLogDefaultFlags;
         return s;

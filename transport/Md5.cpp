@@ -54,7 +54,7 @@ void StoreLe32(std::uint8_t* p, std::uint32_t v)
 void MD5Transform(std::uint32_t* state, const std::uint8_t* block)
 {
     std::uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
+    for (std::size_t i = 0; i < 16; ++i)
         x[i] = std::uint32_t{block[4 * i]} | (std::uint32_t{block[4 * i + 1]} << 8) |
                (std::uint32_t{block[4 * i + 2]} << 16) | (std::uint32_t{block[4 * i + 3]} << 24);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -120,7 +120,6 @@ unsigned MD5Update(MD5Context* context, const void* bytes, std::size_t n)
         if (waiting < 64)
             return waiting;
         MD5Transform(context->state, context->buffer);
-        waiting = 0;
     }
     for (; n >= 64; n -= 64, p += 64)
         MD5Transform(context->state, p);
@@ -138,6 +137,6 @@ void MD5Final(MD5Context* context)
     static constexpr std::uint8_t kFill[64] = {0x80};
     MD5Update(context, kFill, fill);
     MD5Update(context, length, 8);
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         StoreLe32(context->digest + 4 * i, context->state[i]);
 }
