@@ -479,7 +479,11 @@ def main():
     parser.add_argument("--script", help="JSON script file")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--lifetime", type=float, default=60.0, help="seconds before the server stops")
+    parser.add_argument("--module", action="append", default=[],
+                        help="module beside this file whose install(server) registers REPLY_HANDLERS")
     args = parser.parse_args()
+    for name in args.module:
+        __import__(name).install(sys.modules[__name__])
     script = {}
     if args.script:
         with open(args.script, encoding="utf-8") as f:
