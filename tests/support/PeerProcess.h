@@ -1,6 +1,6 @@
 // PeerProcess: starts one of the Python test peers of tests/peer/, reads the port it prints ("PORT <n>" as its
-// first line), collects the lines it reports afterwards, writes control lines to its standard input, and stops it
-// by its pid. The peer stops by itself when its standard input closes or its lifetime ends; Stop closes the input,
+// first line), collects the lines it reports afterwards (a reader thread keeps its output flowing, so a chatty peer
+// never blocks on a full pipe), writes control lines to its standard input, and stops it by its pid. The peer stops by itself when its standard input closes or its lifetime ends; Stop closes the input,
 // waits a little, and only then sends SIGTERM and SIGKILL to that one pid.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,45 +75,43 @@ public:
         if (!ReadLine(&first, 15000) || first.rfind("PORT ", 0) != 0)
             return false;
         m_port = std::atoi(first.c_str() + 5);
+        m_reader = std::thread([this] { ReadAll(); });
         return m_port > 0;
     }
 
     int Port() const { return m_port; }
     pid_t Pid() const { return m_pid; }
 
-    // Waits up to timeoutMs for a reported line that holds every one of `parts`; lines already seen count too,
-    // from `*from` on (which is advanced past the line found).
+    // Waits up to timeoutMs for a reported line that holds every one of `parts`, from line `*from` on (which is
+    // advanced past the line found).
     bool WaitFor(std::initializer_list<std::string> parts, int timeoutMs = 5000, std::size_t* from = nullptr)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::size_t start = from ? *from : 0;
-        for (;;) {
-            for (std::size_t i = start; i < m_lines.size(); ++i) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        std::size_t next = from ? *from : 0;
+        auto found = [&] {
+            for (; next < m_lines.size(); ++next) {
                 bool all = true;
                 for (const auto& p : parts)
-                    all = all && m_lines[i].find(p) != std::string::npos;
-                if (all) {
-                    if (from)
-                        *from = i + 1;
+                    all = all && m_lines[next].find(p) != std::string::npos;
+                if (all)
                     return true;
-                }
             }
-            start = m_lines.size();
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                     std::chrono::steady_clock::now());
-            std::string line;
-            if (left.count() <= 0 || !ReadLine(&line, static_cast<int>(left.count())))
-                return false;
-            m_lines.push_back(line);
-        }
+            return false;
+        };
+        if (!m_seen.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return found() || m_ended; }) ||
+            next >= m_lines.size())
+            return false;
+        if (from)
+            *from = next + 1;
+        return true;
     }
 
-    // Every line reported so far (after reading whatever is waiting, for up to waitMs).
-    const std::vector<std::string>& Lines(int waitMs = 0)
+    // Every line reported so far, after giving the peer waitMs more to report.
+    std::vector<std::string> Lines(int waitMs = 0)
     {
-        std::string line;
-        while (ReadLine(&line, waitMs))
-            m_lines.push_back(line);
+        if (waitMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        std::lock_guard<std::mutex> guard(m_lock);
         return m_lines;
     }
 
@@ -150,6 +149,8 @@ public:
             }
             m_pid = -1;
         }
+        if (m_reader.joinable())
+            m_reader.join();  // the pipe ends with the process
         if (m_out >= 0)
             close(m_out);
         m_out = -1;
@@ -159,6 +160,20 @@ public:
     }
 
 private:
+    void ReadAll()
+    {
+        std::string line;
+        while (ReadLine(&line, -1)) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_lines.push_back(line);
+            m_seen.notify_all();
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ended = true;
+        m_seen.notify_all();
+    }
+
+    // Reads one line, waiting at most timeoutMs (negative: until the end of the output).
     bool ReadLine(std::string* line, int timeoutMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -174,7 +189,8 @@ private:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                      std::chrono::steady_clock::now());
             pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) <= 0)
+            const int wait = timeoutMs < 0 ? -1 : (left.count() > 0 ? static_cast<int>(left.count()) : 0);
+            if (poll(&p, 1, wait) <= 0)
                 return false;
             char buffer[4096];
             const ssize_t n = read(m_out, buffer, sizeof buffer);
@@ -190,5 +206,9 @@ private:
     int m_port = 0;
     std::string m_pending;
     std::string m_scriptFile;
+    std::thread m_reader;
+    std::mutex m_lock;
+    std::condition_variable m_seen;
     std::vector<std::string> m_lines;
+    bool m_ended = false;
 };

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -446,14 +447,32 @@ TEST_F(NetSocketPeer, ModeOneWaitsForThePeersFirstDataInsteadOfGreeting)
 
 TEST_F(NetSocketPeer, APartialPacketMarksTheConnectionBroken)
 {
-    StartServer(R"({"stall_ms": 20000})");
-    GameSocket s;
+    // A link that takes half of a packet and then fails, as when the peer goes away in the middle of a send.
+    struct HalfSender : GameSocket {
+        int SendBytes(int socket, const std::uint8_t* bytes, std::uint32_t length) override
+        {
+            ++calls;
+            if (calls == 3)  // 1: greeting, 2: the first request, 3: the second request's first packet
+                return CNetSocket::SendBytes(socket, bytes, length / 2);
+            if (calls > 3) {
+                errno = EPIPE;
+                return -1;
+            }
+            return CNetSocket::SendBytes(socket, bytes, length);
+        }
+        int calls = 0;
+    };
+    StartServer(R"({"default_reply": null})");
+    HalfSender s;
     ASSERT_EQ(Connect(s), 1);
     int timedOut = 0;
-    // Far more than the kernel buffers between the two ends hold while the server reads nothing.
-    EXPECT_EQ(Request(s, 1, std::string(14 * 1024 * 1024, 'p'), nullptr, &timedOut, 1000, false), 0);
-    EXPECT_EQ(Request(s, 2, "next", nullptr, &timedOut, 1000, false), 0);  // refused: the stream is lost
+    EXPECT_EQ(Request(s, 1, "whole", nullptr, &timedOut, 1000, false), 1);
+    EXPECT_EQ(Request(s, 2, std::string(9000, 'p'), nullptr, &timedOut, 1000, false), 0);
+    const int callsAfterBreak = s.calls;
+    EXPECT_EQ(Request(s, 3, "next", nullptr, &timedOut, 1000, false), 0);  // refused: the stream is lost
+    EXPECT_EQ(s.calls, callsAfterBreak);                                   // without touching the socket
     EXPECT_EQ(Drain(300), std::vector<std::uint32_t>{NET_EVENT_ERROR});    // reported once
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":1,"}));
 }
 
 TEST_F(NetSocketPeer, DestructorClosesAndMessagesWithoutTargetAreDropped)
