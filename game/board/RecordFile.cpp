@@ -365,7 +365,9 @@ int WriteRecordFile(const std::string& path, const RecordHeader& header, const R
             std::memcpy(r, &attempt, sizeof attempt);
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
-        temp = dir + "." + base + "." + suffix + ".tmp";
+        // The temporary name must fit where the target's name fits: a name of up to 255 bytes plus the 18 bytes
+        // added here would not, so only the front of a long name is used.
+        temp = dir + "." + CutUtf8(base, 200) + "." + suffix + ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return fail(ErrnoText("cannot create the file"));

@@ -256,6 +256,8 @@ TEST(PerpetualRules, RefusalTexts)
     EXPECT_EQ(PerpetualChaseText(), Gbk(u8"连抓棋子违例。"));
     EXPECT_EQ(PerpetualCheckText(), Gbk(u8"连将违例。"));
     EXPECT_EQ(PerpetualCheckText(), "\xc1\xac\xbd\xab\xce\xa5\xc0\xfd\xa1\xa3");
+    EXPECT_EQ(PerpetualChaseText(), "\xc1\xac\xd7\xa5\xc6\xe5\xd7\xd3\xce\xa5\xc0\xfd\xa1\xa3");
+    EXPECT_EQ(PerpetualCaption(), "\xd6\xd0\xb9\xfa\xcf\xf3\xc6\xe5");
 }
 
 } // namespace

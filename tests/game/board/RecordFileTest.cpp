@@ -358,6 +358,23 @@ TEST(RecordFile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
+TEST(RecordFile, NamesUpToTheFileSystemsLimitCanBeSaved)
+{
+    // The temporary file beside a target of 250 or 253 bytes (the limit is 255) must still have a valid name.
+    TempDir dir;
+    std::string utf8;
+    for (int i = 0; i < 83; ++i)
+        utf8 += reinterpret_cast<const char*>(u8"棋");
+    for (const std::string& name : {std::string(246, 'a') + ".pjv", utf8 + ".pjv"}) {
+        ASSERT_LE(name.size(), 255u);
+        std::string error;
+        EXPECT_TRUE(WriteRecordFile(dir / name, SampleHeader(), SampleStay(), {}, &error)) << error;
+        EXPECT_EQ(ReadBytes(dir / name).size(), 2844u);
+        fs::remove(dir / name);
+        EXPECT_TRUE(fs::is_empty(dir.path())); // no temporary file left
+    }
+}
+
 TEST(RecordFile, ReviewModeSavesTheLoadedRecordWhole)
 {
     TempDir dir;
