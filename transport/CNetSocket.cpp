@@ -104,7 +104,7 @@ CNetSocket::CNetSocket(const std::uint8_t* key, int keyBits, std::uint32_t encry
 
 CNetSocket::~CNetSocket()
 {
-    Close();
+    CloseConnection();
     if (m_quitFd >= 0)
         close(m_quitFd);
 }
@@ -190,6 +190,11 @@ int CNetSocket::Start(int socket, NotifyWindow notifyWindow, ThreadId notifyThre
 
 void CNetSocket::Close()
 {
+    CloseConnection();
+}
+
+void CNetSocket::CloseConnection()
+{
     // Wake everything first, before waiting for the lock: the poll loop, a connect under way, every send waiting
     // for the socket, every request waiting for its response.
     m_quit.Set();
@@ -199,7 +204,7 @@ void CNetSocket::Close()
     m_quit.Set();
     if (m_quitFd >= 0)
         SignalFd(m_quitFd);
-    DisableAllPeers();
+    CNetSocket::DisableAllPeers();
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();
@@ -216,7 +221,7 @@ void CNetSocket::Close()
     m_connectionId = 0;
     m_bytesReceived = 0;
     m_readEvents = 0;
-    FreeAllPeers();
+    CNetSocket::FreeAllPeers();
     m_threadState = 0;
 }
 

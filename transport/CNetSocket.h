@@ -9,7 +9,9 @@
 //
 // Connection ids come from a process-wide counter (the first connection is 1) and are 0 while closed, so messages
 // still queued from an earlier connection can be told apart. Close wakes and joins the socket thread, lets
-// requests in flight end, and only then closes the socket and frees the peers; the destructor closes.
+// requests in flight end, and only then closes the socket and frees the peers; the destructor closes. A derived
+// class that overrides a receive operation closes in its own destructor, so the socket thread never runs into a
+// part of the object that is already gone.
 #pragma once
 
 #include "platform/Event.h"
@@ -138,6 +140,8 @@ protected:
     bool PostToTarget(std::unique_ptr<NetMessagePost> post);
     // Marks the peer's stream broken after a partial packet and reports it once.
     void MarkBroken(PeerRecord& peer);
+    // The work of Close, also run by the destructor (no virtual dispatch there).
+    void CloseConnection();
 
     std::atomic<int> m_socket{-1};
     std::atomic<std::uint32_t> m_connectionId{0};

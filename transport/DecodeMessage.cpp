@@ -46,7 +46,7 @@ int DecodeMessage(const std::uint8_t* bytes, std::uint32_t length, MsgContext* c
     if (have)
         std::memcpy(prefix, joined.GetAt(0), have);
     NetMessage m;
-    for (int i = 0; i < NetMessage::kHeadWords; ++i)
+    for (std::size_t i = 0; i < NetMessage::kHeadWords; ++i)
         m.head[i] = ReadLE32(prefix + 4 * i);
     const auto n = static_cast<std::int32_t>(ReadLE32(prefix + kMessageHeadBytes));
     if (n < 0 || static_cast<std::uint32_t>(n) > size - have)

@@ -40,7 +40,7 @@ std::int32_t CopyNetMessage(NetMessage* destination, const NetMessage& source)
 bool AppendMessageBytes(const NetMessage& message, CDataBuffer& out)
 {
     std::uint8_t prefix[kMessagePrefixBytes];
-    for (int i = 0; i < NetMessage::kHeadWords; ++i)
+    for (std::size_t i = 0; i < NetMessage::kHeadWords; ++i)
         WriteLE32(prefix + 4 * i, message.head[i]);
     const std::int32_t n = (message.data && message.length > 0) ? message.length : 0;
     WriteLE32(prefix + kMessageHeadBytes, static_cast<std::uint32_t>(n));

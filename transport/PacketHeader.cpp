@@ -22,7 +22,7 @@ constexpr std::uint32_t kCrcEnd = 20;         // one past header word 3
 PacketHeader ReadPacketHeader(const std::uint8_t* p)
 {
     std::uint32_t w[13];
-    for (int i = 0; i < 13; ++i)
+    for (std::size_t i = 0; i < 13; ++i)
         w[i] = ReadLE32(p + 4 * i);
     PacketHeader h;
     h.kind = w[0];
@@ -46,7 +46,7 @@ void WritePacketHeader(std::uint8_t* p, const PacketHeader& h)
     const std::uint32_t w[13] = {h.kind,      h.sequence,     h.crcFlag,  h.crc,        h.reserved4,
                                  h.reserved5, h.messageId,    h.fragment, h.lastFragment, h.reserved9,
                                  h.responseWanted, h.reserved11, h.reserved12};
-    for (int i = 0; i < 13; ++i)
+    for (std::size_t i = 0; i < 13; ++i)
         WriteLE32(p + 4 * i, w[i]);
 }
 
