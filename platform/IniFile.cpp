@@ -248,10 +248,13 @@ std::string IniFile::GetString(std::string_view section, std::string_view key, s
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int def) const
 {
+    // As GetPrivateProfileInt, which reads the string first: a value that reads as empty (also "" in quotes)
+    // gives the default.
     auto value = Find(section, key);
-    if (!value || value->empty())
+    if (!value)
         return def;
-    return ParseIntSaturated(StripQuotes(*value));
+    const std::string text = StripQuotes(*value);
+    return text.empty() ? def : ParseIntSaturated(text);
 }
 
 bool IniFile::SetString(std::string_view section, std::string_view key, std::string_view value)

@@ -41,7 +41,7 @@ public:
     std::string GetString(std::string_view section, std::string_view key, std::string_view def) const;
 
     // The leading decimal number of the value (blanks and a sign allowed, saturated to the int range, text that is
-    // no number gives 0); a missing key or an empty value gives the default.
+    // no number gives 0); a missing key or a value that reads as empty (also "" in quotes) gives the default.
     int GetInt(std::string_view section, std::string_view key, int def) const;
 
     // Sets a key: its line is replaced in place, a new key goes behind the last line of its section, a new

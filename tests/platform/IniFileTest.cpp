@@ -87,6 +87,19 @@ TEST(IniFile, NumbersAsGetPrivateProfileInt)
     EXPECT_EQ(GetPrivateProfileInt("SYSTEM", "Empty", 7, path), 7);    // empty value: the default
     EXPECT_EQ(GetPrivateProfileInt("Proxy", "Missing", 7, path), 7);
     EXPECT_EQ(GetPrivateProfileInt("SYSTEM", "Single", 7, path), 0);
+
+    // The number is read from the value as GetPrivateProfileString gives it: quotes first, then emptiness.
+    const std::string quoted = dir.Write("quoted.ini", "[N]\r\n"
+                                                       "Empty2=\"\"\r\n"
+                                                       "Empty1=''\r\n"
+                                                       "Spaced=\" 12 \"\r\n"
+                                                       "Half=\"5\r\n");
+    struct Case {
+        const char* key;
+        int want;
+    };
+    for (Case c : {Case{"Empty2", 7}, {"Empty1", 7}, {"Spaced", 12}, {"Half", 0}})
+        EXPECT_EQ(GetPrivateProfileInt("N", c.key, 7, quoted), c.want) << c.key;
 }
 
 TEST(IniFile, ParseIntSaturatedReadsLikeAtoiWithoutOverflow)
