@@ -35,6 +35,19 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The first "]" of a text that is a character of its own: the trail byte of a GBK double-byte character may
+// have the same value (0x5D) and is no bracket, as the profile functions read the text as characters.
+std::size_t FindCloseBracket(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size())
+            ++i;
+        else if (s[i] == ']')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // "[name]" lines: the name between the bracket and the first "]" (or the end), trimmed.
 std::optional<std::string_view> SectionName(std::string_view line)
 {
@@ -42,7 +55,7 @@ std::optional<std::string_view> SectionName(std::string_view line)
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     line.remove_prefix(1);
-    std::size_t close = line.find(']');
+    std::size_t close = FindCloseBracket(line);
     if (close != std::string_view::npos)
         line = line.substr(0, close);
     return Trim(line);
@@ -262,8 +275,8 @@ bool IniFile::SetString(std::string_view section, std::string_view key, std::str
     section = Trim(section);
     key = Trim(key);
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos || key.front() == ';' ||
-        key.front() == '[')
+        FindCloseBracket(section) != std::string_view::npos || key.find('=') != std::string_view::npos ||
+        key.front() == ';' || key.front() == '[')
         return false;
     auto span = FindSection(section);
     if (!span) {

@@ -35,7 +35,9 @@ const char kSample[] = "; platform settings\r\n"
                        "[system]\r\n"
                        "Other=in the second SYSTEM section\r\n"
                        "[\xC6\xE5\xC6\xD7]\r\n"
-                       "\xC1\x41=gbk key\r\n";
+                       "\xC1\x41=gbk key\r\n"
+                       "[\x81\x5D]\r\n" // one GBK character whose trail byte is the code of "]"
+                       "k=bracket trail\r\n";
 
 struct ReadCase {
     const char* section;
@@ -66,6 +68,8 @@ TEST(IniFile, ReadsAsTheWindowsProfileFunctions)
         {"Nowhere", "Port", "  d", "  d"},
         {"\xC6\xE5\xC6\xD7", "\xC1\x41", "", "gbk key"}, // GBK names compare byte for byte...
         {"\xC6\xE5\xC6\xD7", "\xC1\x61", "no", "no"},    // ...a trail byte "A" is no letter
+        {"\x81\x5D", "k", "", "bracket trail"},          // ...and a trail byte "]" closes no section
+        {"\x81", "k", "no", "no"},
     };
     IniFile ini(path);
     ASSERT_TRUE(ini.Load());
@@ -185,6 +189,15 @@ TEST(IniFile, NewFilesAndLineEndings)
     // No folder is created, and a failed write says so.
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir / "missing/x.ini"));
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", ""));
+}
+
+TEST(IniFile, WritesSectionNamesWhoseTrailByteLooksLikeABracket)
+{
+    TempFolder dir;
+    EXPECT_TRUE(WritePrivateProfileString("\x81\x5D", "k", "1", dir / "g.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("\x81\x5D", "k", "2", dir / "g.ini")); // found again: in place
+    EXPECT_EQ(dir.Read("g.ini"), "[\x81\x5D]\r\nk=2\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("\x81\x5D", "k", 0, dir / "g.ini"), 2);
 }
 
 TEST(IniFile, RefusesTextsThatWouldCorruptTheFile)
