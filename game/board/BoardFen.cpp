@@ -97,7 +97,7 @@ std::string ToFen(const PieceMap& map, bool redToMove)
         int empty = 0;
         for (int c = 0; c < kColumns; ++c) {
             int p = map.Get(r, c);
-            if (p < 0) {
+            if (PieceKindOf(p) < 0) {  // empty, or no piece a FEN can name
                 ++empty;
                 continue;
             }
