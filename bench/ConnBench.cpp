@@ -1,9 +1,9 @@
 // Round-trip of one awaited request through the whole client stack (CallServer: codec, packets with CRC, the
 // socket thread completing the response) to the Python test game server and to a minimal C++ peer, beside a
 // plain TCP ping-pong on loopback, so the cost of each layer shows in one run.
+#include "PeerProcess.h"
 #include "framework/CGameConnection.h"
 #include "framework/RequestIds.h"
-#include "PeerProcess.h"
 #include "platform/Resolver.h"
 #include "transport/CDataBuffer.h"
 #include "transport/CPacketCodec.h"
@@ -59,8 +59,7 @@ bool WriteAll(int fd, const void* data, std::size_t n)
 class LoopbackPeer
 {
 public:
-    template <typename Serve>
-    explicit LoopbackPeer(Serve serve)
+    template <typename Serve> explicit LoopbackPeer(Serve serve)
     {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};

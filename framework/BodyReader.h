@@ -84,8 +84,7 @@ public:
     }
 
     // A fixed record from `offset` (CopyBytes over the record's size).
-    template <typename T>
-    std::size_t Copy(std::size_t offset, T& out) const
+    template <typename T> std::size_t Copy(std::size_t offset, T& out) const
     {
         static_assert(std::is_trivially_copyable_v<T>);
         return CopyBytes(offset, &out, sizeof(T));

@@ -1,8 +1,8 @@
 #include "framework/CGameConnection.h"
 
+#include "framework/AppUiLink.h"
 #include "framework/BodyReader.h"
 #include "framework/CGameApp.h"
-#include "framework/AppUiLink.h"
 #include "framework/MachineId.h"
 #include "framework/ReplyTexts.h"
 #include "framework/RequestBody.h"
@@ -56,10 +56,16 @@ std::string Fill(const std::string& pattern, std::initializer_list<std::string> 
     return out;
 }
 
-std::string Num(long long value) { return std::to_string(value); }
+std::string Num(long long value)
+{
+    return std::to_string(value);
+}
 
 // Clamps a wide difference into the 32-bit range the texts and out-values carry.
-int ToInt(long long value) { return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value); }
+int ToInt(long long value)
+{
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
 
 // The difference of two 64-bit amounts, saturated instead of overflowing.
 long long Difference(long long a, long long b)
@@ -121,11 +127,17 @@ CGameConnection::CGameConnection() : CNetSocket(nullptr, 0, 0, 0, 1, 4000) {}
 
 CGameConnection::~CGameConnection() = default;
 
-void CGameConnection::SetTimeoutHook(std::function<int(int id, int ms)> hook) { TimeoutHook() = std::move(hook); }
+void CGameConnection::SetTimeoutHook(std::function<int(int id, int ms)> hook)
+{
+    TimeoutHook() = std::move(hook);
+}
 
 // ---------------------------------------------------------------------------------------------------- link
 
-void CGameConnection::InitCodec() { SetCodec(buildkeys::kNetworkKey, 128, CODEC_AES, 0); }
+void CGameConnection::InitCodec()
+{
+    SetCodec(buildkeys::kNetworkKey, 128, CODEC_AES, 0);
+}
 
 int CGameConnection::Disconnect()
 {
@@ -145,11 +157,11 @@ int CGameConnection::Connect(const std::string&, const std::string& host, int po
         return 0;
     const bool proxyPortOk = m_proxy.Port > 0 && m_proxy.Port <= 65535;
     if (!proxyPortOk ||
-        !m_proxySocket.ConnectWithTimeout(host.c_str(), static_cast<unsigned short>(port), static_cast<int>(m_proxy.Sock),
-                                          FieldText(m_proxy.Host, sizeof m_proxy.Host).c_str(),
-                                          static_cast<unsigned short>(m_proxy.Port),
-                                          FieldText(m_proxy.User, sizeof m_proxy.User).c_str(),
-                                          FieldText(m_proxy.pwd, sizeof m_proxy.pwd).c_str(), kConnectTimeoutSec, 1)) {
+        !m_proxySocket.ConnectWithTimeout(
+            host.c_str(), static_cast<unsigned short>(port), static_cast<int>(m_proxy.Sock),
+            FieldText(m_proxy.Host, sizeof m_proxy.Host).c_str(), static_cast<unsigned short>(m_proxy.Port),
+            FieldText(m_proxy.User, sizeof m_proxy.User).c_str(), FieldText(m_proxy.pwd, sizeof m_proxy.pwd).c_str(),
+            kConnectTimeoutSec, 1)) {
         if (proxyFailed)
             *proxyFailed = 1;
         return 0;
@@ -159,11 +171,20 @@ int CGameConnection::Connect(const std::string&, const std::string& host, int po
     return Attach(fd, {}, m_notifyThreadId, 0, kGreeting, kGreetingLength, kPeerWaitMs, nullptr, 0, 5);
 }
 
-std::string CGameConnection::GetProxyHost() const { return FieldText(m_proxy.Host, sizeof m_proxy.Host); }
+std::string CGameConnection::GetProxyHost() const
+{
+    return FieldText(m_proxy.Host, sizeof m_proxy.Host);
+}
 
-void CGameConnection::ReadProxySettings(const std::string& path) { m_proxy = ReadProxySettingsFile(path); }
+void CGameConnection::ReadProxySettings(const std::string& path)
+{
+    m_proxy = ReadProxySettingsFile(path);
+}
 
-CGameApp* CGameConnection::GetApp() { return GetGameApp(); }
+CGameApp* CGameConnection::GetApp()
+{
+    return GetGameApp();
+}
 
 // ---------------------------------------------------------------------------------------------------- requests
 
@@ -185,9 +206,18 @@ int CGameConnection::GetRequestTimeout(int id)
     }
 }
 
-void CGameConnection::GetRequestErrorText(std::string& text, int code) { ::GetRequestErrorText(text, code); }
-void CGameConnection::GetOperationErrorText(std::string& text, int code) { ::GetOperationErrorText(text, code); }
-void CGameConnection::GetServerErrorText(std::string& text, int code) { ::GetServerErrorText(text, code); }
+void CGameConnection::GetRequestErrorText(std::string& text, int code)
+{
+    ::GetRequestErrorText(text, code);
+}
+void CGameConnection::GetOperationErrorText(std::string& text, int code)
+{
+    ::GetOperationErrorText(text, code);
+}
+void CGameConnection::GetServerErrorText(std::string& text, int code)
+{
+    ::GetServerErrorText(text, code);
+}
 
 int CGameConnection::CallServer(std::string& err, int id, int& length, const void* body, int& replyCode,
                                 std::unique_ptr<std::uint8_t[]>& replyData, int wait)
@@ -416,8 +446,8 @@ int CGameConnection::LoadActivityConfig()
         if (index < 0 || index >= keys)
             continue;
         activity.indices.push_back(index);
-        const std::string_view piece = static_cast<std::size_t>(i) < pieces.size() ? pieces[static_cast<std::size_t>(i)]
-                                                                                  : std::string_view();
+        const std::string_view piece =
+            static_cast<std::size_t>(i) < pieces.size() ? pieces[static_cast<std::size_t>(i)] : std::string_view();
         activity.pages[index] = ParseActivityPiece(piece);
     }
     return 1;
@@ -654,8 +684,14 @@ int CGameConnection::SendChat(int id, const std::string& text)
     return Call(err, id, body, 0, code, length, data);
 }
 
-int CGameConnection::SendChatToOthers(const std::string& text) { return SendChat(REQ_CHAT_TO_OTHERS, text); }
-int CGameConnection::SendChatToAll(const std::string& text) { return SendChat(REQ_CHAT_TO_ALL, text); }
+int CGameConnection::SendChatToOthers(const std::string& text)
+{
+    return SendChat(REQ_CHAT_TO_OTHERS, text);
+}
+int CGameConnection::SendChatToAll(const std::string& text)
+{
+    return SendChat(REQ_CHAT_TO_ALL, text);
+}
 
 int CGameConnection::CallPlayer(int userId)
 {
@@ -693,7 +729,9 @@ int CGameConnection::ReportLatency()
     std::uint32_t longest = 0;
     m_stats.TakeReport(&average, &longest);
     RequestBody body(16);
-    body.Word(0, app->GetUserId()).Word(4, static_cast<std::int32_t>(average)).Word(8, static_cast<std::int32_t>(longest));
+    body.Word(0, app->GetUserId())
+        .Word(4, static_cast<std::int32_t>(average))
+        .Word(8, static_cast<std::int32_t>(longest));
     std::string err;
     int code = 0;
     std::size_t length = 0;
@@ -718,8 +756,14 @@ int CGameConnection::SendLottery(int id)
     return 1;
 }
 
-int CGameConnection::DrawLottery() { return SendLottery(REQ_LOTTERY_DRAW); }
-int CGameConnection::DrawLottery2() { return SendLottery(REQ_LOTTERY_DRAW_2); }
+int CGameConnection::DrawLottery()
+{
+    return SendLottery(REQ_LOTTERY_DRAW);
+}
+int CGameConnection::DrawLottery2()
+{
+    return SendLottery(REQ_LOTTERY_DRAW_2);
+}
 
 int CGameConnection::GetReliefConfig(std::string& text, int value, unsigned char (&out)[124])
 {
@@ -963,7 +1007,8 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
             text = Fill(Gbk(u8"系统限定每月划入游戏总额不能超过%I64d两，\r\n本月您最多还可以划入%I64d两。"),
                         {Num(limit), Num(remaining)});
         else
-            text = Fill(Gbk(u8"系统限定每月划入游戏不能超过%I64d两，\r\n本月您已经超限，到下个月才能划银。"), {Num(limit)});
+            text = Fill(Gbk(u8"系统限定每月划入游戏不能超过%I64d两，\r\n本月您已经超限，到下个月才能划银。"),
+                        {Num(limit)});
         break;
     }
     default:

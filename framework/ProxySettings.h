@@ -9,12 +9,12 @@
 #include <string>
 
 struct ProxySettings {
-    std::uint32_t Need = 0;   // +0
+    std::uint32_t Need = 0;    // +0
     std::uint32_t Port = 1080; // +4
-    std::uint32_t Sock = 3;   // +8
-    char Host[32] = {};       // +12
-    char User[32] = {};       // +44
-    char pwd[32] = {};        // +76
+    std::uint32_t Sock = 3;    // +8
+    char Host[32] = {};        // +12
+    char User[32] = {};        // +44
+    char pwd[32] = {};         // +76
 };
 static_assert(sizeof(ProxySettings) == 108 && offsetof(ProxySettings, Host) == 12 &&
               offsetof(ProxySettings, User) == 44 && offsetof(ProxySettings, pwd) == 76);

@@ -61,8 +61,7 @@ constexpr CodeText kServerTexts[] = {
     {60101, u8"帐户已被禁用，请与管理员联系。"},
 };
 
-template <std::size_t N>
-bool Lookup(const CodeText (&table)[N], std::string& text, int code)
+template <std::size_t N> bool Lookup(const CodeText (&table)[N], std::string& text, int code)
 {
     for (const CodeText& entry : table) {
         if (entry.code == code) {
@@ -75,7 +74,10 @@ bool Lookup(const CodeText (&table)[N], std::string& text, int code)
 
 } // namespace
 
-void GetRequestErrorText(std::string& text, int code) { Lookup(kRequestTexts, text, code); }
+void GetRequestErrorText(std::string& text, int code)
+{
+    Lookup(kRequestTexts, text, code);
+}
 
 void GetOperationErrorText(std::string& text, int code)
 {
@@ -83,4 +85,7 @@ void GetOperationErrorText(std::string& text, int code)
         text = Gbk(u8"操作失败！");
 }
 
-void GetServerErrorText(std::string& text, int code) { Lookup(kServerTexts, text, code); }
+void GetServerErrorText(std::string& text, int code)
+{
+    Lookup(kServerTexts, text, code);
+}

@@ -36,8 +36,7 @@ public:
         return *this;
     }
 
-    template <typename T>
-    RequestBody& Record(std::size_t offset, const T& record)
+    template <typename T> RequestBody& Record(std::size_t offset, const T& record)
     {
         static_assert(std::is_trivially_copyable_v<T>);
         if (Fits(offset, sizeof(T)))
@@ -50,7 +49,10 @@ public:
     const std::vector<unsigned char>& Bytes() const { return m_bytes; }
 
 private:
-    bool Fits(std::size_t offset, std::size_t n) const { return offset <= m_bytes.size() && n <= m_bytes.size() - offset; }
+    bool Fits(std::size_t offset, std::size_t n) const
+    {
+        return offset <= m_bytes.size() && n <= m_bytes.size() - offset;
+    }
 
     std::vector<unsigned char> m_bytes;
 };

@@ -40,7 +40,10 @@ bool ReadStartNotice(const void* body, std::size_t length, StartNotice& out)
     return out.chair != BodyReader::kNoChair;
 }
 
-int ReadAnswer(const void* body, std::size_t length) { return BodyReader(body, length).Word(16); }
+int ReadAnswer(const void* body, std::size_t length)
+{
+    return BodyReader(body, length).Word(16);
+}
 
 bool ReadGameStart(const void* body, std::size_t length, GameStartInfo& out)
 {

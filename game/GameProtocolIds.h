@@ -38,4 +38,3 @@ inline constexpr int NTF_READY = 400013;
 inline constexpr int NTF_PLAYER_ONLINE = 400016;
 inline constexpr int NTF_RANK_LIST = 400017;
 inline constexpr int NTF_RANK_INFO = 400018;
-

@@ -34,19 +34,19 @@ struct SettingsProposal {
 };
 
 struct ServerMove {
-    std::int32_t piece;            // +0
-    std::int32_t fromRow;          // +4
-    std::int32_t fromColumn;       // +8
-    std::int32_t reserved0;        // +12
-    std::int32_t toRow;            // +16
-    std::int32_t toColumn;         // +20
-    std::int32_t reserved1;        // +24
-    std::int32_t timeUsed;         // +28 milliseconds
-    std::int32_t moveNumber;       // +32
-    std::int32_t captured;         // +36
-    std::int32_t flags;            // +40
-    std::int32_t chased[4];        // +44
-    std::int32_t reserved2[2];     // +60
+    std::int32_t piece;        // +0
+    std::int32_t fromRow;      // +4
+    std::int32_t fromColumn;   // +8
+    std::int32_t reserved0;    // +12
+    std::int32_t toRow;        // +16
+    std::int32_t toColumn;     // +20
+    std::int32_t reserved1;    // +24
+    std::int32_t timeUsed;     // +28 milliseconds
+    std::int32_t moveNumber;   // +32
+    std::int32_t captured;     // +36
+    std::int32_t flags;        // +40
+    std::int32_t chased[4];    // +44
+    std::int32_t reserved2[2]; // +60
 };
 
 struct GameStartInfo {
@@ -78,30 +78,30 @@ struct GameStartInfo {
 
 struct GameResultInfo {
     static constexpr int kChairs = 8;
-    std::int32_t flags;                    // +0
-    char reserved0[4];                     // +4
-    std::int32_t count;                    // +8
-    char reserved1[40];                    // +12
-    std::int32_t redWon;                   // +52
-    char reserved2[104];                   // +56
-    std::int32_t scoreBefore[kChairs];     // +160
-    std::int32_t silverBefore[kChairs];    // +192
-    char reserved3[64];                    // +224
-    std::int32_t scoreChange[kChairs];     // +288
-    std::int32_t silverChange[kChairs];    // +320
-    char reserved4[32];                    // +352
-    std::int32_t levelValue[kChairs];      // +384
-    char levelTitle[kChairs][16];          // +416
-    char reserved5[32];                    // +544
-    std::int32_t voidGame;                 // +576
-    char reserved6[20];                    // +580
-    std::int32_t strengthChange[kChairs];  // +600
+    std::int32_t flags;                   // +0
+    char reserved0[4];                    // +4
+    std::int32_t count;                   // +8
+    char reserved1[40];                   // +12
+    std::int32_t redWon;                  // +52
+    char reserved2[104];                  // +56
+    std::int32_t scoreBefore[kChairs];    // +160
+    std::int32_t silverBefore[kChairs];   // +192
+    char reserved3[64];                   // +224
+    std::int32_t scoreChange[kChairs];    // +288
+    std::int32_t silverChange[kChairs];   // +320
+    char reserved4[32];                   // +352
+    std::int32_t levelValue[kChairs];     // +384
+    char levelTitle[kChairs][16];         // +416
+    char reserved5[32];                   // +544
+    std::int32_t voidGame;                // +576
+    char reserved6[20];                   // +580
+    std::int32_t strengthChange[kChairs]; // +600
 };
 
 struct RankInfo {
-    std::int32_t userId;           // +0
-    std::int32_t strength;         // +4
-    char reserved[20];             // +8
+    std::int32_t userId;   // +0
+    std::int32_t strength; // +4
+    char reserved[20];     // +8
 };
 
 inline constexpr std::int32_t kResultAgreedDraw = 0x2;

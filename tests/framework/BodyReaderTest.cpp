@@ -17,8 +17,13 @@ TEST(BodyReader, WordsTextsAndChairs)
         std::int32_t word;
         int chair;
     } words[] = {
-        {0, static_cast<std::int32_t>(0x84030201u), -1}, {8, 7, 7}, {10, 0x79780000, -1}, {11, 0, -1}, {12, 0, -1},
-        {1000, 0, -1}, {static_cast<std::size_t>(-2), 0, -1},
+        {0, static_cast<std::int32_t>(0x84030201u), -1},
+        {8, 7, 7},
+        {10, 0x79780000, -1},
+        {11, 0, -1},
+        {12, 0, -1},
+        {1000, 0, -1},
+        {static_cast<std::size_t>(-2), 0, -1},
     };
     for (const auto& w : words) {
         SCOPED_TRACE(w.offset);
@@ -30,14 +35,14 @@ TEST(BodyReader, WordsTextsAndChairs)
         std::size_t field;
         std::string text;
     } texts[] = {
-        {4, 32, "ab"},   {4, 1, "a"},   {7, 1, "c"},    {12, 32, "xy"},  // ends at the body's end, no NUL needed
-        {13, 5, "y"},    {14, 5, ""},   {99, 5, ""},   {6, 5, ""},
+        {4, 32, "ab"}, {4, 1, "a"}, {7, 1, "c"}, {12, 32, "xy"}, // ends at the body's end, no NUL needed
+        {13, 5, "y"},  {14, 5, ""}, {99, 5, ""}, {6, 5, ""},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.offset);
         EXPECT_EQ(r.Text(t.offset, t.field), t.text);
     }
-    const BodyReader none(nullptr, 100);  // a length without bytes is an empty body
+    const BodyReader none(nullptr, 100); // a length without bytes is an empty body
     EXPECT_EQ(none.Length(), 0u);
     EXPECT_EQ(none.Word(0), 0);
     EXPECT_EQ(none.Text(0), "");
@@ -53,7 +58,7 @@ TEST(BodyReader, CopiesAndCounts)
     const BodyReader r(body.data(), body.size());
     RequestHead head;
     std::memset(&head, 0xEE, sizeof head);
-    EXPECT_EQ(r.Copy(12, head), 8u);  // 8 bytes left: the rest of the record is zero
+    EXPECT_EQ(r.Copy(12, head), 8u); // 8 bytes left: the rest of the record is zero
     EXPECT_EQ(head.userId, 0x100F0E0D);
     EXPECT_EQ(head.roomId, 0x14131211);
     EXPECT_EQ(head.tableNo, 0);
@@ -68,8 +73,8 @@ TEST(BodyReader, CopiesAndCounts)
         int limit;
         int expected;
     } counts[] = {
-        {3, 4, 4, 8, 3}, {5, 4, 4, 8, 4}, {100, 4, 4, 2, 2}, {-1, 4, 4, 8, 0}, {0x7FFFFFFF, 0, 1, 0x7FFFFFFF, 20},
-        {1, 20, 4, 8, 0}, {1, 17, 4, 8, 0}, {1, 16, 4, 8, 1}, {1, 99, 4, 8, 0}, {2, 0, 0, 8, 0},
+        {3, 4, 4, 8, 3},  {5, 4, 4, 8, 4},  {100, 4, 4, 2, 2}, {-1, 4, 4, 8, 0}, {0x7FFFFFFF, 0, 1, 0x7FFFFFFF, 20},
+        {1, 20, 4, 8, 0}, {1, 17, 4, 8, 0}, {1, 16, 4, 8, 1},  {1, 99, 4, 8, 0}, {2, 0, 0, 8, 0},
     };
     for (const auto& c : counts) {
         SCOPED_TRACE(c.count);

@@ -1,10 +1,10 @@
 // The game connection against the independent Python game server with its request catalogue
 // (tests/peer/gameserver.py --module catalogue) over real TCP on 127.0.0.1.
+#include "PeerProcess.h"
+#include "TempFolder.h"
 #include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
 #include "framework/RequestIds.h"
-#include "PeerProcess.h"
-#include "TempFolder.h"
 #include "platform/ExecutableDir.h"
 #include "platform/Resolver.h"
 #include "platform/Text.h"
@@ -107,8 +107,8 @@ protected:
 TEST_F(ConnectionPeer, ConnectGreetsAndDisconnects)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_TRUE(peer.WaitFor({"\"event\":\"greeting\"", "\"ok\":true",
-                              "\"hex\":\"48656c6c6f2120506c617920476174657761792e00\""}));
+    EXPECT_TRUE(peer.WaitFor(
+        {"\"event\":\"greeting\"", "\"ok\":true", "\"hex\":\"48656c6c6f2120506c617920476174657761792e00\""}));
     EXPECT_NE(connection.GetConnectionId(), 0u);
     EXPECT_EQ(connection.IsConnected(), 1);
     EXPECT_EQ(connection.Disconnect(), 1);
@@ -152,7 +152,7 @@ TEST_F(ConnectionPeer, VersionCheckAndActivityConfiguration)
     }
     EXPECT_EQ(connection.LoadActivityConfig(), 1);
     EXPECT_EQ(app.Activity().enabled, 1);
-    EXPECT_EQ(app.Activity().indices, std::vector<int>{3});  // 9 is no activity key
+    EXPECT_EQ(app.Activity().indices, std::vector<int>{3}); // 9 is no activity key
     EXPECT_EQ(app.Activity().pages[3].width, 640);
     EXPECT_EQ(app.Activity().pages[3].address, "http://127.0.0.1/a");
     EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":201308", "\"wanted\":1", "\"length\":0"}));
@@ -195,10 +195,12 @@ TEST_F(ConnectionPeer, RequestsWithoutWaitingAreNeverAnswered)
     ASSERT_EQ(connection.LeaveTable(1001, 0), 1);
     ASSERT_EQ(connection.ReportLatency(), 1);
     std::size_t from = 0;
-    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":201211", "\"wanted\":0", "\"length\":128",
-                              Hex("hello")}, 5000, &from));
-    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":201120", "\"wanted\":0", "\"length\":96"}, 5000, &from));
-    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":201020", "\"wanted\":0", "\"length\":16"}, 5000, &from));
+    EXPECT_TRUE(peer.WaitFor(
+        {"\"event\":\"message\"", "\"code\":201211", "\"wanted\":0", "\"length\":128", Hex("hello")}, 5000, &from));
+    EXPECT_TRUE(
+        peer.WaitFor({"\"event\":\"message\"", "\"code\":201120", "\"wanted\":0", "\"length\":96"}, 5000, &from));
+    EXPECT_TRUE(
+        peer.WaitFor({"\"event\":\"message\"", "\"code\":201020", "\"wanted\":0", "\"length\":16"}, 5000, &from));
     // The stream stays in step: the next awaited request gets its own reply.
     std::string text, data;
     int code = 0;
@@ -210,7 +212,7 @@ TEST_F(ConnectionPeer, RequestsWithoutWaitingAreNeverAnswered)
         if (line.find("\"event\":\"sent\"") == std::string::npos)
             continue;
         ++answered;
-        EXPECT_NE(line.find("\"id\":4,"), std::string::npos) << line;  // the reply to message 4, the query, alone
+        EXPECT_NE(line.find("\"id\":4,"), std::string::npos) << line; // the reply to message 4, the query, alone
     }
     EXPECT_EQ(answered, 1);
 }
@@ -223,7 +225,7 @@ TEST_F(ConnectionPeer, NoReplyRunsOutAfterTheTimeOfItsId)
     CGameConnection::SetTimeoutHook([](int, int ms) { return ms / 50; });
     const struct {
         int id;
-        long ms;  // the Part's seconds scaled by 1/50
+        long ms; // the Part's seconds scaled by 1/50
     } cases[] = {{200110, 600}, {201001, 300}, {227010, 200}, {201130, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -256,6 +258,7 @@ TEST_F(ConnectionPeer, DroppedLink)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     const std::uint32_t id = connection.GetConnectionId();
+    ASSERT_TRUE(peer.WaitFor({"\"event\":\"greeting\""}));  // the server has taken the connection
     // A notification pushed by the server reaches the notify thread with the connection's id.
     ASSERT_TRUE(peer.Control(R"({"actions": [{"op": "send", "kind": 1, "code": 211020, "data_hex": "e9030000"}]})"));
     std::uint32_t code = 0, connectionId = 0;

@@ -1,12 +1,12 @@
 // The game connection through a real proxy daemon (microsocks, SOCKS5 on 127.0.0.1) to the Python game server:
 // the proxy settings with Need = 1 route the connection, the greeting and requests go through the tunnel, and a
 // proxy that is not there or never answers fails within the 10-second connect time with the proxy-failed flag.
-#include "framework/CGameApp.h"
-#include "framework/CGameConnection.h"
-#include "framework/RequestIds.h"
 #include "PeerProcess.h"
 #include "ProxyFixtures.h"
 #include "TempFolder.h"
+#include "framework/CGameApp.h"
+#include "framework/CGameConnection.h"
+#include "framework/RequestIds.h"
 #include "platform/Resolver.h"
 #include "platform/Socket.h"
 #include "platform/Text.h"
@@ -37,10 +37,9 @@ protected:
     // The lobby's INI with the given proxy section, read the way the start-up reads it.
     void UseProxy(int type, unsigned short port, const std::string& user = "", const std::string& password = "")
     {
-        const std::string path = folder.Write("ZareRavo.ini", "[PROXY]\r\nNeed=1\r\nPort=" + std::to_string(port) +
-                                                                  "\r\nSock=" + std::to_string(type) +
-                                                                  "\r\nHost=127.0.0.1\r\nUser=" + user +
-                                                                  "\r\npwd=" + password + "\r\n");
+        const std::string path = folder.Write(
+            "ZareRavo.ini", "[PROXY]\r\nNeed=1\r\nPort=" + std::to_string(port) + "\r\nSock=" + std::to_string(type) +
+                                "\r\nHost=127.0.0.1\r\nUser=" + user + "\r\npwd=" + password + "\r\n");
         connection.ReadProxySettings(path);
         connection.InitCodec();
     }
@@ -54,13 +53,13 @@ TEST_F(ConnectionProxy, ThroughMicrosocks)
 {
     ASSERT_TRUE(proxytest::HaveProgram("/usr/bin/microsocks")) << "install the Debian package microsocks";
     PeerProcess server;
-    ASSERT_TRUE(server.Start("tests/peer/gameserver.py", R"({"catalogue": {"version": [6, 1]}})",
-                             {"--module", "catalogue"}));
+    ASSERT_TRUE(
+        server.Start("tests/peer/gameserver.py", R"({"catalogue": {"version": [6, 1]}})", {"--module", "catalogue"}));
     const unsigned short proxyPort = proxytest::FreeLoopbackPort();
     proxytest::Child microsocks;
-    ASSERT_TRUE(microsocks.Start({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(proxyPort), "-u",
-                                  "alice", "-P", "secret"},
-                                 folder / "microsocks.log", false));
+    ASSERT_TRUE(microsocks.Start(
+        {"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(proxyPort), "-u", "alice", "-P", "secret"},
+        folder / "microsocks.log", false));
     ASSERT_TRUE(proxytest::WaitForListener(proxyPort, 15000));
 
     UseProxy(3, proxyPort, "alice", "secret");

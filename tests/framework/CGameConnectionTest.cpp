@@ -1,14 +1,14 @@
 // The connection's request call, time-outs, statistics and every framework builder, on a scripted transport: the
 // bodies are compared with byte images built from the documented offsets, and the replies run through each
 // builder's handling.
-#include "framework/AppUiLink.h"
-#include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
-#include "framework/MachineId.h"
-#include "framework/RequestIds.h"
 #include "RecordImage.h"
 #include "ScriptedLink.h"
 #include "TempFolder.h"
+#include "framework/AppUiLink.h"
+#include "framework/CGameApp.h"
+#include "framework/MachineId.h"
+#include "framework/RequestIds.h"
 #include "platform/ExecutableDir.h"
 #include "platform/Text.h"
 
@@ -84,7 +84,7 @@ class Connection : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetExecutableDirOverride(folder.Path());  // the log of the activity configuration goes here
+        SetExecutableDirOverride(folder.Path()); // the log of the activity configuration goes here
         LaunchInfo& l = app.Launch();
         l.userId = kOwnId;
         l.gameId = 77;
@@ -142,8 +142,8 @@ TEST_F(Connection, CallServerResults)
         int length;
         ScriptedReply reply;
         int result;
-        int code;            // expected reply code (the call starts with 777)
-        std::string text;    // expected text (the call starts with "keep")
+        int code;         // expected reply code (the call starts with 777)
+        std::string text; // expected text (the call starts with "keep")
         std::vector<unsigned char> data;
         bool sent;
     } cases[] = {
@@ -154,13 +154,20 @@ TEST_F(Connection, CallServerResults)
         {"reply 1000", true, 1, body, 3, Answer(1000), 1, 1000, Gbk(u8"对象不存在。"), {}, true},
         {"unknown code", true, 1, body, 3, Answer(123456), 1, 123456, "keep", {}, true},
         {"server text", true, 1, body, 3, Answer(60031, TextBytes(serverText)), 0, 60031, serverText, {}, true},
-        {"server text without NUL", true, 1, body, 3, Answer(60031, TextBytes("abc", false)), 0, 60031, "abc", {},
+        {"server text without NUL",
+         true,
+         1,
+         body,
+         3,
+         Answer(60031, TextBytes("abc", false)),
+         0,
+         60031,
+         "abc",
+         {},
          true},
         {"server text empty", true, 1, body, 3, Answer(60031), 0, 60031, "", {}, true},
-        {"time-out", true, 1, body, 3, NoReply(), 0, 1030, Gbk(u8"请求处理超时。"), {},
-         true},
-        {"send fails", true, 1, body, 3, SendFailure(), 0, 777, Gbk(u8"请求发送失败。"),
-         {}, true},
+        {"time-out", true, 1, body, 3, NoReply(), 0, 1030, Gbk(u8"请求处理超时。"), {}, true},
+        {"send fails", true, 1, body, 3, SendFailure(), 0, 777, Gbk(u8"请求发送失败。"), {}, true},
         {"null body with a length", true, 1, nullptr, 5, Answer(10), 0, 777, Gbk(u8"请求发送失败。"), {}, false},
         {"negative length", true, 1, body, -1, Answer(10), 0, 777, Gbk(u8"请求发送失败。"), {}, false},
         {"no body", true, 1, nullptr, 0, Answer(10), 1, 10, "keep", {}, true},
@@ -234,8 +241,8 @@ TEST_F(Connection, LatencyReportFromTheInjectedClock)
     call(Answer(10, {}, 100));
     call(Answer(10, {}, 300));
     call(Answer(60031, {}, 200));  // a server text is a reply too
-    call(NoReply(5000));                       // no reply: not counted
-    call(Answer(10, {}, 9000), 0);     // not awaited: not counted
+    call(NoReply(5000));           // no reply: not counted
+    call(Answer(10, {}, 9000), 0); // not awaited: not counted
     EXPECT_EQ(link.m_stats.Count(), 3u);
     EXPECT_EQ(report(), Words({kOwnId, 200, 300, 0}));
     EXPECT_EQ(link.m_stats.Count(), 0u);
@@ -253,19 +260,42 @@ TEST_F(Connection, EveryBuilderBody)
     app.enterExtra = 6;
     const std::string own = "own";
     RecordImage enter(108);
-    enter.Int(0, kOwnId).Int(4, 9).Int(8, 77).Int(12, 5).Int(16, 3).Int(20, 1).Text(24, machineId).Int(56, 0)
-        .Int(72, 6).Int(88, 4242);
+    enter.Int(0, kOwnId)
+        .Int(4, 9)
+        .Int(8, 77)
+        .Int(12, 5)
+        .Int(16, 3)
+        .Int(20, 1)
+        .Text(24, machineId)
+        .Int(56, 0)
+        .Int(72, 6)
+        .Int(88, 4242);
     RecordImage safeOpen(76);
     safeOpen.Int(0, kOwnId).Int(4, 77).Text(12, machineId);
     auto transfer = [&](int amount, int answer, int direction) {
         RecordImage t(112);
-        t.Int(0, kOwnId).Int(4, 77).Int(8, 5).Int(12, 3).Int(16, 1).Int(20, amount).Int(24, answer)
-            .Text(48, machineId).Int(80, 5000).Int(84, direction);
+        t.Int(0, kOwnId)
+            .Int(4, 77)
+            .Int(8, 5)
+            .Int(12, 3)
+            .Int(16, 1)
+            .Int(20, amount)
+            .Int(24, answer)
+            .Text(48, machineId)
+            .Int(80, 5000)
+            .Int(84, direction);
         return t;
     };
     auto leave = [&](int user, int chair, int other) {
         RecordImage b(96);
-        b.Int(0, user).Int(4, 5).Int(8, 3).Int(12, chair).Int(16, other).Int(20, 3).Int(24, 1).Int(28, kOwnId)
+        b.Int(0, user)
+            .Int(4, 5)
+            .Int(8, 3)
+            .Int(12, chair)
+            .Int(16, other)
+            .Int(20, 3)
+            .Int(24, 1)
+            .Int(28, kOwnId)
             .Text(32, machineId);
         return b;
     };
@@ -277,7 +307,7 @@ TEST_F(Connection, EveryBuilderBody)
     const std::string hundred(100, 'a');
     // 60 ASCII bytes and a two-byte character: the character would end at byte 62, so it stays out.
     const std::string split = std::string(60, 'b') + Gbk(u8"象");
-    const std::string fits = std::string(59, 'c') + Gbk(u8"象");  // ends at byte 61: kept whole
+    const std::string fits = std::string(59, 'c') + Gbk(u8"象"); // ends at byte 61: kept whole
     unsigned char out32[32];
     unsigned char out24[24];
     unsigned char out124[124];
@@ -349,7 +379,7 @@ TEST_F(Connection, EnterBodyCarriesThePlayerInRoomsWithB6)
     RecordImage player(136);
     player.Int(0, kOwnId).Int(4, 9).Int(12, 3).Int(16, 1).Int(24, 12).Text(36, "own").Int(84, 5000).Int(92, 321);
     EXPECT_EQ(std::vector<unsigned char>(link.Last().body.begin() + 108, link.Last().body.end()), player.Bytes());
-    EXPECT_EQ(link.Last().body[56], 1);  // the looker-on flag
+    EXPECT_EQ(link.Last().body[56], 1); // the looker-on flag
 }
 
 TEST_F(Connection, BuildersRefusedBeforeSending)
@@ -357,7 +387,7 @@ TEST_F(Connection, BuildersRefusedBeforeSending)
     std::string text = "keep";
     unsigned char out32[32];
     int out = 5;
-    app.Seats()[1] = PlayerSlot{};  // no own slot
+    app.Seats()[1] = PlayerSlot{}; // no own slot
     EXPECT_EQ(link.EnterGame(text), 0);
     EXPECT_EQ(text, Gbk(u8"对象不存在。"));
     app.Launch().lookerOn = 1;
@@ -366,10 +396,10 @@ TEST_F(Connection, BuildersRefusedBeforeSending)
     EXPECT_EQ(link.ClaimRelief(text, 1, 0, &out), 0);
     EXPECT_EQ(link.RequestRandomTable(text), 0);
     app.Launch().lookerOn = 0;
-    EXPECT_EQ(link.RequestRandomTable(text), 0);  // no random tables in this room
-    EXPECT_EQ(link.ClaimReliefEx(text, 1, 2, &out), 0);  // kind 2
+    EXPECT_EQ(link.RequestRandomTable(text), 0);        // no random tables in this room
+    EXPECT_EQ(link.ClaimReliefEx(text, 1, 2, &out), 0); // kind 2
     EXPECT_EQ(link.RequestSilverReward(text, -1), 0);
-    EXPECT_EQ(link.SaveToSafeBox(text, &out, &out), 0);  // safe box not allowed here
+    EXPECT_EQ(link.SaveToSafeBox(text, &out, &out), 0); // safe box not allowed here
     EXPECT_EQ(link.TakeFromSafeBox(text, 1, 1), 0);
     EXPECT_TRUE(link.requests.empty());
 }
@@ -412,7 +442,7 @@ TEST_F(Connection, ReplyHandling)
         Call call;
         ScriptedReply reply;
         int result;
-        std::string text;  // the text starts as "keep"
+        std::string text; // the text starts as "keep"
     } cases[] = {
         {"enter refused while the result is settled", enter, Answer(210087), 0,
          Gbk(u8"进入游戏失败，请等待本局结果提交。")},
@@ -421,8 +451,7 @@ TEST_F(Connection, ReplyHandling)
         {"enter timed out", enter, NoReply(), 0, Gbk(u8"请求处理超时。")},
         {"version, no data", version, Answer(10), 0, Gbk(u8"服务器繁忙，请稍候再试。")},
         {"version, short data", version, Answer(10, words({6})), 0, Gbk(u8"服务器繁忙，请稍候再试。")},
-        {"version, server text replaced", version, Answer(60031, TextBytes("x")), 0,
-         Gbk(u8"服务器繁忙，请稍候再试。")},
+        {"version, server text replaced", version, Answer(60031, TextBytes("x")), 0, Gbk(u8"服务器繁忙，请稍候再试。")},
         {"version equal", version, Answer(10, Words({6, 1}, 28)), 1, "keep"},
         {"version 6.2", version, Answer(10, Words({6, 2}, 28)), 0, Gbk(u8"您的游戏程序需要更新。")},
         {"version 6.0", version, Answer(10, Words({6, 0}, 28)), 0, Gbk(u8"服务正在更新中，请稍候再试。")},
@@ -437,8 +466,7 @@ TEST_F(Connection, ReplyHandling)
          Gbk(u8"生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)")},
         {"leave game 210087", leaveGame, Answer(210087), 1, Gbk(u8"离开游戏失败，请等待本局结果提交。")},
         {"leave game 10 went through", leaveGame, Answer(10), 0, ""},
-        {"leave game timed out counts as left", leaveGame, NoReply(), 0,
-         Gbk(u8"请求处理超时。")},
+        {"leave game timed out counts as left", leaveGame, NoReply(), 0, Gbk(u8"请求处理超时。")},
         {"change table 10", change, Answer(10), 1, ""},
         {"change table too often", change, Answer(210092), 0,
          Gbk(u8" <z=lk系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n")},
@@ -447,7 +475,8 @@ TEST_F(Connection, ReplyHandling)
         {"silver reward above the limit", silver, Answer(211425, words({9000})), 0,
          Gbk(u8"高于房间最高银子限制【9000两】。")},
         {"silver reward above the limit, no data", silver, Answer(211425), 0, Gbk(u8"高于房间最高银子限制【0两】。")},
-        {"silver reward forbidden here", silver, Answer(60042), 0, Gbk(u8"系统禁止在【") + title + Gbk(u8"】里存放银子。")},
+        {"silver reward forbidden here", silver, Answer(60042), 0,
+         Gbk(u8"系统禁止在【") + title + Gbk(u8"】里存放银子。")},
         {"silver reward table C", silver, Answer(60021), 0, Gbk(u8"密码太简单，容易被盗号，请换一个密码。")},
         {"silver reward table C has no 10", silver, Answer(12), 0, ""},
         {"save 10", save, Answer(10), 1, ""},
@@ -550,7 +579,7 @@ TEST_F(Connection, RepliesReachTheirRecords)
     EXPECT_EQ(out, 88);
     link.Script(Answer(10));
     EXPECT_EQ(link.ClaimRelief(text, 1, 1, &out), 1);
-    EXPECT_EQ(out, 0);  // a word past the data
+    EXPECT_EQ(out, 0); // a word past the data
     link.Script(Answer(1000, Words({77})));
     EXPECT_EQ(link.ClaimRelief(text, 1, 1, &out), 0);
     EXPECT_EQ(out, 0);
@@ -604,7 +633,7 @@ TEST_F(Connection, QueryGameRunningAndIdleTimer)
     link.Script(Answer(210030, Words({0x4000})));
     EXPECT_EQ(link.QueryGameRunning(), 1);
     EXPECT_EQ(app.GetRoomFlagsA(), 0x4000);
-    link.Script(Answer(10, {1, 2}));  // too short for a word: the bits stay
+    link.Script(Answer(10, {1, 2})); // too short for a word: the bits stay
     EXPECT_EQ(link.QueryGameRunning(), 0);
     EXPECT_EQ(app.GetRoomFlagsA(), 0x4000);
     link.SetConnected(false);
@@ -650,7 +679,7 @@ TEST_F(Connection, ActivityConfiguration)
     EXPECT_EQ(link.LoadActivityConfig(), 1);
     ActivityData& a = app.Activity();
     EXPECT_EQ(a.enabled, 1);
-    EXPECT_EQ(a.indices, (std::vector<int>{0, 6, 2}));  // 7 (with seven keys) and -1 are skipped
+    EXPECT_EQ(a.indices, (std::vector<int>{0, 6, 2})); // 7 (with seven keys) and -1 are skipped
     EXPECT_EQ(a.pages[0].width, 300);
     EXPECT_EQ(a.pages[0].height, 200);
     EXPECT_EQ(a.pages[0].address, "http://a/");
@@ -667,9 +696,9 @@ TEST_F(Connection, ActivityConfiguration)
     EXPECT_EQ(link.LoadActivityConfig(), 1);
     EXPECT_EQ(a.enabled, 0);
     EXPECT_EQ(a.pages[1].address, "");
-    EXPECT_EQ(a.pages[3].address, "");  // no piece for the second entry
+    EXPECT_EQ(a.pages[3].address, ""); // no piece for the second entry
     const std::size_t before = a.indices.size();
-    link.Script(Answer(10, config(1, 2, {4}, "", 12)));  // the second index is not in the reply
+    link.Script(Answer(10, config(1, 2, {4}, "", 12))); // the second index is not in the reply
     EXPECT_EQ(link.LoadActivityConfig(), 1);
     EXPECT_EQ(a.indices.size(), before + 1);
     EXPECT_EQ(a.indices.back(), 4);
@@ -685,7 +714,7 @@ TEST_F(Connection, LinkDownFailsEveryBuilder)
     EXPECT_EQ(link.SendChatToAll("x"), 0);
     EXPECT_EQ(link.CallPlayer(kOtherId), 0);
     EXPECT_EQ(link.ReportLatency(), 0);
-    EXPECT_EQ(link.DrawLottery(), 1);  // the lottery builders report 1 whatever happens
+    EXPECT_EQ(link.DrawLottery(), 1); // the lottery builders report 1 whatever happens
     EXPECT_EQ(link.LeaveGame(text, kOwnId, 1), 0);
     EXPECT_EQ(text, Gbk(u8"与服务器连接断开。"));
     EXPECT_TRUE(link.requests.empty());

@@ -1,6 +1,6 @@
 // The proxy settings from section "PROXY" of the lobby's INI file.
-#include "framework/CGameConnection.h"
 #include "TempFolder.h"
+#include "framework/CGameConnection.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>

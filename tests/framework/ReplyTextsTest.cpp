@@ -14,7 +14,7 @@ TEST(ReplyTexts, EveryCodeOfEveryTable)
         const char* table;
         Table fn;
         int code;
-        const char8_t* text;  // null: the text stays as it was
+        const char8_t* text; // null: the text stays as it was
     } cases[] = {
         {"A", GetRequestErrorText, 1000, u8"对象不存在。"},
         {"A", GetRequestErrorText, 1001, u8"对象已存在。"},

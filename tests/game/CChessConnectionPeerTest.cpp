@@ -1,12 +1,12 @@
 // The game's connection against the Python game server and its request catalogue over loopback TCP: entering a
 // table with a running game (the game state, the server's moves and the rank records of the enter reply), a
 // move answered and echoed as a move notification, the undo question's limit, ready.
+#include "GameTestApp.h"
+#include "PeerProcess.h"
 #include "framework/CGameApp.h"
 #include "game/CChessConnection.h"
 #include "game/GameBodies.h"
 #include "game/GameProtocolIds.h"
-#include "GameTestApp.h"
-#include "PeerProcess.h"
 #include "platform/Resolver.h"
 #include "platform/Text.h"
 #include "platform/ThreadQueue.h"
@@ -78,8 +78,8 @@ TEST_F(ChessPeer, EnterWithARunningGame)
     EXPECT_EQ(app.ranks[1001].strength, 1720);
     EXPECT_EQ(app.refreshes, 1);
     // The enter body the server received: EnterInfo alone (no option bit B6), own id and chair.
-    EXPECT_TRUE(peer.WaitFor({"\"event\":\"catalogue\"", "\"code\":200110", "\"length\":108",
-                              "\"body_hex\":\"e9030000"}));
+    EXPECT_TRUE(
+        peer.WaitFor({"\"event\":\"catalogue\"", "\"code\":200110", "\"length\":108", "\"body_hex\":\"e9030000"}));
 }
 
 TEST_F(ChessPeer, MoveAnsweredAndEchoed)

@@ -1,10 +1,10 @@
 // The game's requests on a scripted transport (golden bodies, what each builder returns for each reply) and the
 // reading of the enter reply into the application.
 #include "game/CChessConnection.h"
-#include "game/GameProtocolIds.h"
+#include "../framework/RecordImage.h"
 #include "GameTestApp.h"
 #include "ScriptedLink.h"
-#include "../framework/RecordImage.h"
+#include "game/GameProtocolIds.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,19 @@ TEST_F(Chess, EveryGameRequestBody)
     move.moveNumber = 3;
     move.flags = 3;
     RecordImage moveBody = Head(100);
-    moveBody.Int(16, 9).Int(20, 9).Int(24, 0).Int(32, 7).Int(36, 0).Int(44, 4321).Int(48, 3).Int(52, 20).Int(56, 3)
-        .Int(60, 21).Int(64, -1).Int(68, -1).Int(72, -1);
+    moveBody.Int(16, 9)
+        .Int(20, 9)
+        .Int(24, 0)
+        .Int(32, 7)
+        .Int(36, 0)
+        .Int(44, 4321)
+        .Int(48, 3)
+        .Int(52, 20)
+        .Int(56, 3)
+        .Int(60, 21)
+        .Int(64, -1)
+        .Int(68, -1)
+        .Int(72, -1);
     SettingsProposal proposal{};
     proposal.head = {kOwnId, 5, 3, 0};
     proposal.totalMinutes = 20;
@@ -74,7 +85,11 @@ TEST_F(Chess, EveryGameRequestBody)
         int wait;
         RecordImage body;
     } cases[] = {
-        {"start", [&] { link.StartMatch(RequestHead{kOwnId, 5, 3, 0}); }, 201160, 0, Head(32)},
+        {"start",
+         [&] {
+             link.StartMatch(RequestHead{kOwnId, 5, 3, 0});
+         },
+         201160, 0, Head(32)},
         {"resign", [&] { link.SendConcedeEx(0, 0); }, 201180, 0, Head(36)},
         {"own time ran out", [&] { link.SendConcedeEx(1, 0); }, 201180, 0, Head(36).Int(16, 1)},
         {"draw question", [&] { link.AskDraw(); }, 201215, 1, Head(32)},
@@ -113,15 +128,13 @@ TEST_F(Chess, ResultsOfTheAwaitedRequests)
     const struct {
         const char* name;
         ScriptedReply reply;
-        int move;        // SendMove's result
-        int lostAfter;   // the link-lost flag, which starts at 0
-        int ask;         // AskUndo's and AskDraw's result
-        int ready;       // ReportReady's and ReportReadySetup's result
+        int move;      // SendMove's result
+        int lostAfter; // the link-lost flag, which starts at 0
+        int ask;       // AskUndo's and AskDraw's result
+        int ready;     // ReportReady's and ReportReadySetup's result
     } cases[] = {
-        {"reply 10", Answer(10), 1, 0, 10, 1},
-        {"ask limit", Answer(REPLY_ASK_LIMIT), 0, 0, 11001, 0},
-        {"time-out", NoReply(), 0, 1, 1030, 0},
-        {"server text", Answer(60031, TextBytes("no")), 0, 0, 60031, 0},
+        {"reply 10", Answer(10), 1, 0, 10, 1},     {"ask limit", Answer(REPLY_ASK_LIMIT), 0, 0, 11001, 0},
+        {"time-out", NoReply(), 0, 1, 1030, 0},    {"server text", Answer(60031, TextBytes("no")), 0, 0, 60031, 0},
         {"send fails", SendFailure(), 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -142,7 +155,7 @@ TEST_F(Chess, ResultsOfTheAwaitedRequests)
     link.SetConnected(false);
     int lost = 0;
     EXPECT_EQ(link.SendMove(move, &lost), 0);
-    EXPECT_EQ(lost, 0);  // a link that is down is no time-out
+    EXPECT_EQ(lost, 0); // a link that is down is no time-out
     EXPECT_EQ(link.AskUndo(), 1031);
     EXPECT_EQ(link.AnswerDraw(1), 0);
     link.SetConnected(true);
@@ -157,8 +170,18 @@ RecordImage EnterData(int claimed, int moves, std::initializer_list<int> rankUse
     d.Int(124, 4).Int(128, 1).Int(180, 1).Int(548, claimed).Int(556, 300).Int(560, 200);
     for (int i = 0; i < moves; ++i) {
         const std::size_t at = 572 + 68 * static_cast<std::size_t>(i);
-        d.Int(at + 0, 9).Int(at + 4, 9).Int(at + 8, 0).Int(at + 16, 8 - i).Int(at + 20, 0).Int(at + 28, 100 + i)
-            .Int(at + 32, i + 1).Int(at + 36, -1).Int(at + 40, 0).Int(at + 44, -1).Int(at + 48, -1).Int(at + 52, -1)
+        d.Int(at + 0, 9)
+            .Int(at + 4, 9)
+            .Int(at + 8, 0)
+            .Int(at + 16, 8 - i)
+            .Int(at + 20, 0)
+            .Int(at + 28, 100 + i)
+            .Int(at + 32, i + 1)
+            .Int(at + 36, -1)
+            .Int(at + 40, 0)
+            .Int(at + 44, -1)
+            .Int(at + 48, -1)
+            .Int(at + 52, -1)
             .Int(at + 56, -1);
     }
     std::size_t at = 572 + 68 * static_cast<std::size_t>(moves);
@@ -182,7 +205,7 @@ TEST_F(Chess, EnterReplyReachesTheApplication)
         const char* name;
         RecordImage data;
         std::size_t moves;
-        std::vector<int> ranked;  // user ids stored
+        std::vector<int> ranked; // user ids stored
     } cases[] = {
         {"no moves, ranks right after the state", EnterData(0, 0, {kOwnId, kOtherId}), 0, {kOwnId, kOtherId}},
         {"two moves", EnterData(2, 2, {kOwnId, kOtherId}), 2, {kOwnId, kOtherId}},
@@ -230,7 +253,7 @@ TEST_F(Chess, EnterReplyReachesTheApplication)
     EXPECT_EQ(app.moves.size(), 1u);
     app.Room().optionsB = 0;
     link.OnTableInfo(few, sizeof few);
-    EXPECT_EQ(app.refreshes, static_cast<int>(std::size(cases)) + 2);  // unranked: no refresh
+    EXPECT_EQ(app.refreshes, static_cast<int>(std::size(cases)) + 2); // unranked: no refresh
 }
 
 } // namespace

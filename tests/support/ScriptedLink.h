@@ -24,7 +24,7 @@ struct ScriptedReply {
     enum Kind { Reply, TimeOut, SendFails } kind = Reply;
     int code = 10;
     std::vector<unsigned char> data;
-    std::uint64_t takesMs = 0;  // added to the injected clock while the request waits
+    std::uint64_t takesMs = 0; // added to the injected clock while the request waits
 };
 
 inline ScriptedReply Answer(int code, std::vector<unsigned char> data = {}, std::uint64_t ms = 0)
@@ -59,8 +59,7 @@ inline std::vector<unsigned char> TextBytes(const std::string& text, bool nul = 
     return v;
 }
 
-template <typename Base>
-class ScriptedLink : public Base
+template <typename Base> class ScriptedLink : public Base
 {
 public:
     ScriptedLink()
