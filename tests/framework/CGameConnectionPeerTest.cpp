@@ -106,6 +106,8 @@ protected:
 
 TEST_F(ConnectionPeer, ConnectGreetsAndDisconnects)
 {
+    // With Need = 0 the rest of the proxy settings plays no part.
+    connection.SetProxySettings(ProxySettings{0, 1, 3, "192.0.2.1", "u", "p"});
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_TRUE(peer.WaitFor(
         {"\"event\":\"greeting\"", "\"ok\":true", "\"hex\":\"48656c6c6f2120506c617920476174657761792e00\""}));
@@ -258,7 +260,7 @@ TEST_F(ConnectionPeer, DroppedLink)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     const std::uint32_t id = connection.GetConnectionId();
-    ASSERT_TRUE(peer.WaitFor({"\"event\":\"greeting\""}));  // the server has taken the connection
+    ASSERT_TRUE(peer.WaitFor({"\"event\":\"greeting\""})); // the server has taken the connection
     // A notification pushed by the server reaches the notify thread with the connection's id.
     ASSERT_TRUE(peer.Control(R"({"actions": [{"op": "send", "kind": 1, "code": 211020, "data_hex": "e9030000"}]})"));
     std::uint32_t code = 0, connectionId = 0;

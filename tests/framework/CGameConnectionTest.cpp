@@ -566,6 +566,10 @@ TEST_F(Connection, RepliesReachTheirRecords)
     link.Script(NoReply());
     EXPECT_EQ(link.QuerySafeBox(text, out24, &code), 0);
     EXPECT_EQ(code, 1030);
+    link.Script(SendFailure()); // no reply code comes back: the caller's value is 0, not what it held
+    EXPECT_EQ(link.QuerySafeBox(text, out24, &code), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text, Gbk(u8"请求发送失败。"));
 
     int amount = 900;
     link.Script(Answer(60092, Words({1000, 300})));

@@ -1,0 +1,55 @@
+// The busy cursor around a blocking request: shown while the request waits, gone afterwards, never shown off
+// the UI thread.
+#include "ScriptedLink.h"
+#include "framework/CGameConnection.h"
+#include "framework/WaitCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+bool BusyCursorShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+class CursorLink : public ScriptedLink<CGameConnection>
+{
+public:
+    int SendRequest(const MsgContext* context, const NetMessage* request, NetMessage* response, int* timedOut,
+                    int timeoutMs, std::uint32_t e, std::uint32_t c, int crc, const char* host, int port) override
+    {
+        shownWhileWaiting = BusyCursorShown();
+        return ScriptedLink<CGameConnection>::SendRequest(context, request, response, timedOut, timeoutMs, e, c, crc,
+                                                          host, port);
+    }
+    bool shownWhileWaiting = false;
+};
+
+TEST(WaitCursor, AroundAnAwaitedRequest)
+{
+    CursorLink link;
+    std::string text;
+    int length = 0, code = 0;
+    std::unique_ptr<std::uint8_t[]> data;
+    EXPECT_FALSE(BusyCursorShown());
+    EXPECT_EQ(link.CallServer(text, 201140, length, nullptr, code, data, 1), 1);
+    EXPECT_TRUE(link.shownWhileWaiting);
+    EXPECT_FALSE(BusyCursorShown());
+
+    bool shownOnWorker = true;
+    std::thread worker([&] {
+        WaitCursor cursor;
+        shownOnWorker = BusyCursorShown();
+    });
+    worker.join();
+    EXPECT_FALSE(shownOnWorker);
+}
+
+} // namespace
