@@ -176,7 +176,7 @@ void BM_CodecEncode(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CodecEncode)->Arg(100)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_CodecEncode)->Arg(100)->Arg(4096)->Arg(65536)->Arg(4 << 20);
 
 void BM_CodecDecode(benchmark::State& state)
 {
@@ -197,5 +197,5 @@ void BM_CodecDecode(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CodecDecode)->Arg(100)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_CodecDecode)->Arg(100)->Arg(4096)->Arg(65536)->Arg(4 << 20);
 }  // namespace

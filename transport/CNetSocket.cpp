@@ -541,9 +541,15 @@ int CNetSocket::CompleteResponse(const std::uint8_t* bytes, std::uint32_t length
     bool overLimit = false;
     if (!DecodeMessage(bytes, length, &context, &message, m_key, m_keyBits, m_encryptionFlags, m_compressionFlags,
                        m_chunkSize, &overLimit)) {
-        // The request keeps waiting until its time-out; later fragments of this id count as repeats.
+        // The request keeps waiting until its time-out; later fragments of this id count as repeats. A response
+        // too large to take fails the connection and, like every response that does, clears the expectation.
         peer.responseBuffer.Clear();
-        return overLimit ? -1 : 0;
+        if (overLimit) {
+            peer.expectedResponse = 0;
+            peer.responseFragments = 0;
+            return -1;
+        }
+        return 0;
     }
     {
         std::lock_guard<std::mutex> last(peer.lastResponseLock);

@@ -13,6 +13,11 @@ int SplitChunks(CDataBuffer& input, CDataBuffer& output, int chunkSize)
     output.Clear();
     const std::uint32_t size = input.GetSize();
     const auto step = static_cast<std::uint32_t>(chunkSize);
+    // One block for the whole list: growing it piece by piece would copy a long message once per piece.
+    const std::uint64_t pieceCount = (static_cast<std::uint64_t>(size) + step - 1) / step;
+    const std::uint64_t listSize = size + 4 * pieceCount;
+    if (listSize <= CDataBuffer::kMaxCapacity)
+        output.Reserve(static_cast<std::uint32_t>(listSize));
     int pieces = 0;
     for (std::uint32_t offset = 0; offset < size; offset += step, ++pieces) {
         const std::uint32_t n = size - offset < step ? size - offset : step;
@@ -33,6 +38,12 @@ int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
         return 0;
     }
     const std::uint32_t size = input.GetSize();
+    // The joined bytes never outnumber the list's: one block for all of them. Without the memory the pieces
+    // below fail one by one as they are moved.
+    try {
+        output.Reserve(size);
+    } catch (const std::bad_alloc&) {
+    }
     std::uint32_t offset = 0;
     int pieces = 0;
     int result = -1;

@@ -132,7 +132,7 @@ TEST_F(NetSocketPeer, AwaitedRequestsAreAnsweredWithIdsAndSequencesPerConnection
     s.Close();
     EXPECT_EQ(s.GetConnectionId(), 0u);
     ASSERT_EQ(Connect(s), 1);
-    EXPECT_GT(s.GetConnectionId(), first);  // counting up, so older messages can be told apart
+    EXPECT_EQ(s.GetConnectionId(), first + 1);  // counting up, so older messages can be told apart
     ASSERT_EQ(Request(s, 201001, "", &reply, &timedOut), 1);
     // A new connection numbers its messages and packets from 1 again.
     EXPECT_TRUE(peer.WaitFor({"\"event\":\"packet\"", "\"conn\":2", "\"id\":1", "\"seq\":1,"}));

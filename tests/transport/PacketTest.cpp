@@ -28,7 +28,7 @@ Bytes ToBytes(const CDataBuffer& b)
 }
 
 // The encoded form of a message with code `code` and `dataSize` bytes of data.
-Bytes EncodedMessage(std::uint32_t code, std::size_t dataSize, std::uint32_t enc = CODEC_AES)
+Bytes EncodedMessage(std::uint32_t code, std::size_t dataSize, std::uint32_t enc = CODEC_AES, std::uint32_t comp = 0)
 {
     NetMessage m;
     m.SetCode(code);
@@ -36,7 +36,7 @@ Bytes EncodedMessage(std::uint32_t code, std::size_t dataSize, std::uint32_t enc
     m.SetData(data.data(), static_cast<std::int32_t>(dataSize));
     CDataBuffer b;
     AppendMessageBytes(m, b);
-    CPacketCodec codec(kKey, 128, enc, 0);
+    CPacketCodec codec(kKey, 128, enc, comp);
     codec.ApplyCodec(b, CODEC_ENCODE);
     return ToBytes(b);
 }
@@ -297,6 +297,32 @@ TEST(PacketReceive, MessagesAndResponsesBeyond16MiBFailTheConnection)
             result = r.Feed(Packet(Fields{.kind = kind, .id = 1, .fragment = fragment, .last = 0}, chunk));
         EXPECT_EQ(result, 0) << kind;
         EXPECT_GT(fragment, 4190u) << kind;  // only past 16 MiB
+    }
+}
+
+TEST(PacketReceive, InflatingBeyond16MiBFailsTheConnection)
+{
+    // A few packets of zlib data that inflate past the cap: the message is dropped, the connection fails, and a
+    // response no longer holds the request's expectation, as with every response that fails the connection.
+    const Bytes bomb = EncodedMessage(800, kMaxMessageBytes, CODEC_AES, CODEC_ZLIB);
+    ASSERT_LT(bomb.size(), 10u * 4000);
+    const Bytes fits = EncodedMessage(801, kMaxMessageBytes - 64, CODEC_AES, CODEC_ZLIB);
+    for (std::uint32_t kind : {PACKET_MESSAGE, PACKET_RESPONSE}) {
+        ThreadQueue q;
+        Receiver r(q.GetId());
+        r.Expect(1);
+        const auto parts = Fragments(Fields{.kind = kind, .id = 1}, bomb);
+        int result = 1;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(result = r.Feed(parts[i]), i + 1 < parts.size() ? 1 : 0) << kind;
+        EXPECT_EQ(result, 0) << kind;
+        EXPECT_TRUE(Delivered(q).empty()) << kind;
+        EXPECT_EQ(r.Expected(), kind == PACKET_RESPONSE ? 0u : 1u) << kind;
+        EXPECT_FALSE(r.peer->event.IsSet()) << kind;
+        // A message just under the cap still goes through.
+        for (const auto& p : Fragments(Fields{.id = 2}, fits))
+            EXPECT_EQ(r.Feed(p), 1) << kind;
+        EXPECT_EQ(Delivered(q), std::vector<std::uint32_t>{801}) << kind;
     }
 }
 
