@@ -81,6 +81,16 @@ std::size_t Socks5ReplyLength(const std::vector<std::uint8_t>& head)
     }
 }
 
+// Whether a target name can stand in the CONNECT request line and Host header: no blank, no control character
+// (a CR LF in it would end the line and start a header of the name's choosing).
+bool FitsRequestLine(const std::string& name)
+{
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F;
+    });
+}
+
 // The Basic credentials: base64 of "user:password" on one line (the form without line breaks).
 bool EncodeBasicCredentials(const std::string& plain, std::string* out)
 {
@@ -341,6 +351,10 @@ void CProxySocket::SendFirstRequest()
         else
             request = {kSocks5Version, 1, kMethodNone};
     } else if (m_proxyType == PROXY_HTTP11) {
+        if (!FitsRequestLine(m_targetHost)) {
+            FailStep(PROXYERROR_REQUESTFAILED);
+            return;
+        }
         const std::string target = (m_targetHost.empty() ? DottedAddress(m_targetAddress) : m_targetHost) + ":" +
                                    std::to_string(ntohs(m_targetPort));
         std::string text = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";

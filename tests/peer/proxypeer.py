@@ -86,15 +86,20 @@ def serve_socks4(conn, args):
     if head[4:7] == b"\0\0\0" and head[7] != 0:
         conn.read_until_nul()  # SOCKS4A: the host name
     conn.report()
-    reply = bytes([0, args.status]) + args.reply_port.to_bytes(2, "big") + socket.inet_aton(args.reply_addr)
+    version = 0 if args.reply_version is None else args.reply_version
+    tail = args.reply_port.to_bytes(2, "big") + socket.inet_aton(args.reply_addr)
+    reply = bytes([version, args.status]) + tail
     if command == 2 and args.status == 90:
         send_reply(conn, reply, args)
         time.sleep(0.1)
+        if args.second_refused:
+            send_reply(conn, bytes([version, 91]) + tail, args, last=True)
+            return False
     send_reply(conn, reply, args, last=True)
-    return args.status == 90
+    return args.status == 90 and version == 0
 
 
-def socks5_reply(args):
+def socks5_reply(args, rep=None):
     atyp = args.atyp
     if atyp == 1:
         address = socket.inet_aton(args.reply_addr)
@@ -104,7 +109,9 @@ def socks5_reply(args):
         address = socket.inet_pton(socket.AF_INET6, "::1")
     else:
         address = b"\0\0\0\0"
-    return bytes([5, args.rep, 0, atyp]) + address + args.reply_port.to_bytes(2, "big")
+    version = 5 if args.reply_version is None else args.reply_version
+    rep = args.rep if rep is None else rep
+    return bytes([version, rep, 0, atyp]) + address + args.reply_port.to_bytes(2, "big")
 
 
 def serve_socks5(conn, args):
@@ -130,6 +137,10 @@ def serve_socks5(conn, args):
         password = conn.read_exact(plen)
         if sub != 1:
             raise ValueError("user/password version %d" % sub)
+        if args.auth_close:
+            conn.report()
+            conn.sock.shutdown(socket.SHUT_RDWR)
+            return False
         good = user == (args.user or "").encode() and password == (args.password or "").encode()
         status = args.auth_status if args.auth_status is not None else (0 if good else 1)
         if status != 0:
@@ -152,8 +163,11 @@ def serve_socks5(conn, args):
     if command == 2 and args.rep == 0:
         send_reply(conn, reply, args)
         time.sleep(0.1)
+        if args.second_refused:
+            send_reply(conn, socks5_reply(args, rep=1), args, last=True)
+            return False
     send_reply(conn, reply, args, last=True)
-    return args.rep == 0
+    return args.rep == 0 and (args.reply_version in (None, 5))
 
 
 def serve_http(conn, args):
@@ -205,6 +219,10 @@ def main():
     p.add_argument("--password")
     p.add_argument("--auth-status", type=int)
     p.add_argument("--rep", type=int, default=0, help="SOCKS5 reply code")
+    p.add_argument("--reply-version", type=int,
+                   help="version byte of the SOCKS4 reply or the SOCKS5 request reply (default 0 and 5)")
+    p.add_argument("--auth-close", action="store_true", help="hang up instead of answering user and password")
+    p.add_argument("--second-refused", action="store_true", help="BIND: refuse in the second reply")
     p.add_argument("--atyp", type=int, default=1)
     p.add_argument("--name-len", type=int, default=9)
     p.add_argument("--status-line", default="HTTP/1.1 200 Connection established")

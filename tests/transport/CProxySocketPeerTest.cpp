@@ -251,6 +251,7 @@ TEST_F(ProxyPeer, RepliesEndTheCallAsTheyShould)
          1,
          0},
         {"socks4 refused (91)", PROXY_SOCKS4, "", "", {"--proto", "socks4", "--status", "91"}, 0, 2},
+        {"socks4 reply of version 4", PROXY_SOCKS4, "", "", {"--proto", "socks4", "--reply-version", "4"}, 0, 2},
         {"socks5 method reply split", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--split", "--split-at", "1"}, 1, 0},
         {"socks5 reply split after 3", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--split", "--split-at", "3"}, 1, 0},
         {"socks5 no acceptable method", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--method", "255"}, 0, 3},
@@ -271,7 +272,21 @@ TEST_F(ProxyPeer, RepliesEndTheCallAsTheyShould)
          {"--proto", "socks5", "--user", "alice", "--password", "secret", "--split"},
          1,
          0},
+        {"socks5 user and password unanswered",
+         PROXY_SOCKS5,
+         "alice",
+         "secret",
+         {"--proto", "socks5", "--user", "alice", "--password", "secret", "--auth-close"},
+         0,
+         5},
         {"socks5 connect refused", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--rep", "5"}, 0, 2},
+        {"socks5 request reply of version 4",
+         PROXY_SOCKS5,
+         "",
+         "",
+         {"--proto", "socks5", "--reply-version", "4"},
+         0,
+         2},
         {"socks5 IPv4 reply", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "1"}, 1, 0},
         {"socks5 name reply of 9", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "3", "--name-len", "9"}, 1, 0},
         {"socks5 name reply of 0", PROXY_SOCKS5, "", "", {"--proto", "socks5", "--atyp", "3", "--name-len", "0"}, 1, 0},
@@ -378,11 +393,16 @@ class Listening : public CProxySocket
 {
 public:
     int listening = 0, accepted = 0, failed = 0;
+    int failedOperation = PROXYOP_NONE;
     std::uint32_t address = 0;
     std::uint16_t port = 0;
 
     void OnAccept(int) override { ++accepted; }
-    void OnProxyFailed(int) override { ++failed; }
+    void OnProxyFailed(int operation) override
+    {
+        ++failed;
+        failedOperation = operation;
+    }
     void OnProxyListening(std::uint32_t a, std::uint16_t p) override
     {
         ++listening;
@@ -432,5 +452,31 @@ TEST_F(ProxyPeer, ListenThroughSocksTellsTheAddressThenTheConnection)
         ASSERT_EQ(s.Accept(other), 1);
         EXPECT_EQ(s.GetSocket(), CAsyncSocket::kInvalidSocket);
         CheckTunnel(other.Detach(), peer);
+    }
+}
+
+TEST_F(ProxyPeer, ListenRefusedInTheSecondReplyFailsTheListen)
+{
+    for (const auto& [type, proto] : {std::pair{PROXY_SOCKS4, "socks4"}, std::pair{PROXY_SOCKS5, "socks5"}}) {
+        SCOPED_TRACE(proto);
+        Child peer;
+        unsigned short port = 0;
+        ASSERT_TRUE(StartProxyPeer(peer, {"--proto", proto, "--second-refused"}, &port));
+        Listening s;
+        ASSERT_TRUE(s.Create());
+        s.SetProxy(type, "127.0.0.1", port);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(s.ListenViaProxy(from), 1);
+        for (int i = 0; i < 300 && s.accepted == 0 && s.failed == 0; ++i)
+            s.PollOnce(20);
+        EXPECT_EQ(s.listening, 1); // the first reply stood
+        EXPECT_EQ(s.accepted, 0);
+        ASSERT_EQ(s.failed, 1);
+        EXPECT_EQ(s.failedOperation, PROXYOP_LISTEN);
+        EXPECT_EQ(s.GetProxyError(), PROXYERROR_REQUESTFAILED);
+        EXPECT_EQ(s.GetProxyOperation(), PROXYOP_NONE);
+        EXPECT_EQ(s.GetSocket(), CAsyncSocket::kInvalidSocket);
     }
 }

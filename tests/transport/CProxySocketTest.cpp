@@ -223,3 +223,69 @@ TEST_F(ProxySocketUnit, OneByteLengthsOver255FailInsteadOfWrapping)
         }
     }
 }
+
+namespace {
+
+// Counts the failures the proxy socket reports to its owner.
+class FailureRecorder : public CProxySocket
+{
+public:
+    int failed = 0;
+    void OnProxyFailed(int) override { ++failed; }
+};
+
+} // namespace
+
+TEST_F(ProxySocketUnit, ConnectErrorClearsTheOperationWithoutTellingAFailedStep)
+{
+    const unsigned short refused = proxytest::FreeLoopbackPort();
+    FailureRecorder p;
+    ASSERT_TRUE(p.Create());
+    p.SetProxy(PROXY_SOCKS5, "127.0.0.1", refused);
+    if (p.Connect("127.0.0.1", 4000) == 0) {
+        EXPECT_EQ(p.GetProxyError(), PROXYERROR_NOCONN); // refused before the connect got under way
+        return;
+    }
+    EXPECT_EQ(p.GetProxyOperation(), PROXYOP_CONNECT);
+    for (int i = 0; i < 100 && p.GetProxyOperation() != PROXYOP_NONE; ++i)
+        p.PollOnce(20);
+    EXPECT_EQ(p.GetProxyOperation(), PROXYOP_NONE);
+    EXPECT_EQ(p.GetProxyError(), PROXYERROR_NONE); // the connect error is the socket's, not a proxy step's
+    EXPECT_EQ(p.failed, 0);
+}
+
+TEST_F(ProxySocketUnit, HttpTargetNameThatWouldBreakTheRequestLineSendsNothing)
+{
+    const struct {
+        const char* name;
+        const char* host;
+        bool goesOut;
+    } cases[] = {
+        {"plain name", "game.example", true},      {"CR LF and a header", "game.example\r\nX-Injected: 1", false},
+        {"LF alone", "game.example\nX: 1", false}, {"blank", "game example", false},
+        {"tab", "game\texample", false},           {"DEL", "game\x7f.example", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listener proxy;
+        std::string seen;
+        std::thread peer([&] {
+            const int fd = proxy.Accept(5000);
+            if (fd < 0)
+                return;
+            seen = DrainUntilClosed(fd, 3000);
+            close(fd);
+        });
+        CBlockingProxySocket s;
+        const std::uint64_t start = MonotonicMs();
+        EXPECT_EQ(s.ConnectWithTimeout(c.host, 4000, PROXY_HTTP11, "127.0.0.1", proxy.port, "", "", 1, 1), 0);
+        peer.join();
+        if (c.goesOut) {
+            EXPECT_EQ(seen, "CONNECT game.example:4000 HTTP/1.1\r\nHost: game.example:4000\r\n\r\n");
+        } else {
+            EXPECT_LT(ElapsedSince(start), 1000u); // failed at once, not at the deadline
+            EXPECT_EQ(s.GetProxyError(), PROXYERROR_REQUESTFAILED);
+            EXPECT_EQ(seen, "");
+        }
+    }
+}

@@ -204,3 +204,20 @@ TEST(RandomId, NoRandomBytesLeavesTheTextEmpty)
     EXPECT_TRUE(id.empty());
     SetRandomHook({});
 }
+
+TEST(RandomId, IsTheFirstThirtyHexDigitsOfThirtyTwoRandomBytes)
+{
+    // A known source shows which random bytes become which digits, in order and in lower case.
+    // The source is a running sequence, so it does not matter in how many pieces the bytes are fetched.
+    unsigned next = 0;
+    SetRandomHook([&next](void* p, std::size_t n) {
+        auto* bytes = static_cast<unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i, ++next)
+            bytes[i] = static_cast<unsigned char>(0xF0 + next * 0x11);
+        return true;
+    });
+    std::string id;
+    EXPECT_EQ(MakeRandomId(id), 1);
+    EXPECT_EQ(id, "f00112233445566778899aabbccdde");
+    SetRandomHook({});
+}
