@@ -131,6 +131,15 @@ TEST_F(ProxyPeer, RequestsAreByteExact)
          "05020200"
          "0105" +
              Hex("alice") + "06" + Hex("secret") + "050100017f0000010fa0"},
+        {"socks5 credentials offered, none chosen",
+         PROXY_SOCKS5,
+         "127.0.0.1",
+         true,
+         "alice",
+         "secret",
+         {"--proto", "socks5", "--method", "0"},
+         "05020200"
+         "050100017f0000010fa0"},
         {"socks5 with an empty password",
          PROXY_SOCKS5,
          "127.0.0.1",
@@ -197,6 +206,8 @@ TEST_F(ProxyPeer, RequestsAreByteExact)
         ASSERT_TRUE(StartProxyPeer(peer, options, &port));
         CBlockingProxySocket s;
         ASSERT_EQ(s.ConnectWithTimeout(c.host, kTargetPort, c.type, "127.0.0.1", port, c.user, c.password, 10, 1), 1);
+        // Writable once when the proxy connection stood, then once more when the handshake ended.
+        EXPECT_EQ(s.GetSendCount(), 2);
         std::string captured;
         ASSERT_TRUE(peer.WaitForLine("CAPTURE ", &captured, 5000));
         EXPECT_EQ(captured, c.expected);
