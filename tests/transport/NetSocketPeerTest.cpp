@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -521,4 +522,65 @@ TEST_F(NetSocketPeer, CreateFailsWhenTheSocketThreadCannotRun)
     EXPECT_EQ(Connect(s), 0);
     EXPECT_EQ(s.GetConnectionId(), 0u);
     EXPECT_EQ(s.GetSocket(), kInvalidSocket);
+}
+
+// A socket that counts the sends that met a full socket and remembers how the last packet went.
+struct CountingSender : GameSocket {
+    int SendBytes(int socket, const std::uint8_t* bytes, std::uint32_t length) override
+    {
+        const int n = CNetSocket::SendBytes(socket, bytes, length);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            ++wouldBlock;
+        return n;
+    }
+    std::uint32_t SendAll(const std::uint8_t* bytes, std::uint32_t length) override
+    {
+        const std::uint32_t sent = CNetSocket::SendAll(bytes, length);
+        partial = sent > 0 && sent < length;
+        return sent;
+    }
+    std::atomic<int> wouldBlock{0};
+    bool partial = false;
+};
+
+TEST_F(NetSocketPeer, ASendResumesWhenAStalledPeerReadsAgain)
+{
+    // The server reads nothing for 800 ms (less than the second a send waits for room): the socket fills, the
+    // sends wait for room and go on once it reads.
+    StartServer(R"({"stall_ms": 800, "default_reply": null})");
+    CountingSender s;
+    ASSERT_EQ(Connect(s), 1);
+    int timedOut = 0;
+    const std::string data(1 << 20, 's');
+    for (std::uint32_t i = 1; i <= 12; ++i)
+        ASSERT_EQ(Request(s, 500 + i, data, nullptr, &timedOut, 1000, false), 1) << i;
+    EXPECT_GT(s.wouldBlock.load(), 0) << "the socket never filled: nothing was tested";
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":512", "\"id\":12", "\"length\":1048576"}, 20000));
+    EXPECT_TRUE(Drain(100).empty());
+}
+
+TEST_F(NetSocketPeer, ASendGivesUpWhenAStalledPeerTakesNothingForASecond)
+{
+    StartServer(R"({"stall_ms": 8000, "default_reply": null})");
+    CountingSender s;
+    ASSERT_EQ(Connect(s), 1);
+    int timedOut = 0;
+    const std::string data(1 << 20, 'g');
+    int result = 1;
+    long lastMs = 0;
+    for (std::uint32_t i = 1; result == 1 && i <= 64; ++i) {
+        const auto start = Clock::now();
+        result = Request(s, 600 + i, data, nullptr, &timedOut, 1000, false);
+        lastMs = MsSince(start);
+    }
+    ASSERT_EQ(result, 0) << "the sends never stopped";
+    EXPECT_GE(lastMs, 950);  // it waited its second for room before it gave up
+    EXPECT_EQ(timedOut, 0);
+    // A packet cut in the middle loses the stream: reported once, and nothing more goes out.
+    const std::vector<std::uint32_t> events = Drain(200);
+    EXPECT_EQ(events, s.partial ? std::vector<std::uint32_t>{NET_EVENT_ERROR} : std::vector<std::uint32_t>{});
+    if (s.partial) {
+        EXPECT_EQ(Request(s, 700, "after", nullptr, &timedOut, 1000, false), 0);
+    }
+    s.Close();
 }
