@@ -179,7 +179,8 @@ bool ReadRandomTableGame(const void* body, std::size_t length, TableGameData& ou
 {
     const BodyReader r(body, length);
     const std::int32_t players = r.Word(8);
-    if (!r.Has(0, kRandomTableHead) || players < 0 ||
+    // The table has eight seats: a longer player list is no random table (the framework ignores it as well).
+    if (!r.Has(0, kRandomTableHead) || players < 0 || players > BodyReader::kChairs ||
         r.FitCount(players, kRandomTableHead, sizeof(PlayerInfo)) != players)
         return false;
     const std::size_t at = kRandomTableHead + sizeof(PlayerInfo) * static_cast<std::size_t>(players);

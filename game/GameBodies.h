@@ -97,6 +97,6 @@ struct TableGameData {
 bool ReadEnterReply(const void* data, std::size_t length, TableGameData& out);
 
 // The game part of NTF_RANDOM_TABLE, behind the framework's 64-byte head and its player records (count at +8):
-// the game state, its moves and as many rank records as its +8 says. False when the player list does not fit
-// or no game state follows it.
+// the game state, its moves and as many rank records as its +8 says. False when the player count is outside 0-8,
+// the player list does not fit or no game state follows it.
 bool ReadRandomTableGame(const void* body, std::size_t length, TableGameData& out);

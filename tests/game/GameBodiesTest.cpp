@@ -297,6 +297,19 @@ TEST(GameBodies, RandomTableGamePart)
     body.Int(8, -1);
     EXPECT_FALSE(ReadRandomTableGame(body.Data(), body.Size(), game));
     EXPECT_FALSE(ReadEnterReply(nullptr, 10, game));
+
+    // The player count is at most the eight seats, even when the body would hold more records.
+    for (int players : {0, 8, 9}) {
+        SCOPED_TRACE(players);
+        const std::size_t state = 64 + 136 * static_cast<std::size_t>(players);
+        RecordImage many(state + 572);
+        many.Int(8, players).Int(state + 124, 6);
+        TableGameData g;
+        EXPECT_EQ(ReadRandomTableGame(many.Data(), many.Size(), g), players <= 8);
+        if (players <= 8) {
+            EXPECT_EQ(g.start.gameNumber, 6);
+        }
+    }
 }
 
 } // namespace
