@@ -69,7 +69,9 @@ std::vector<Bytes> Fragments(Fields s, const Bytes& encoded, std::size_t chunk =
     for (std::size_t off = 0, i = 1; off < encoded.size(); off += chunk, ++i) {
         s.fragment = static_cast<std::uint32_t>(i);
         s.last = off + chunk >= encoded.size();
-        out.push_back(Packet(s, Bytes(encoded.begin() + off, encoded.begin() + std::min(encoded.size(), off + chunk))));
+        const auto from = static_cast<std::ptrdiff_t>(off);
+        const auto to = static_cast<std::ptrdiff_t>(std::min(encoded.size(), off + chunk));
+        out.push_back(Packet(s, Bytes(encoded.begin() + from, encoded.begin() + to)));
     }
     return out;
 }
