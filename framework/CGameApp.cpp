@@ -361,6 +361,14 @@ void CGameApp::ListSoundFolders(std::vector<std::string>& zeros, std::vector<std
 
 // Updates from the server.
 
+void CGameApp::MoveToTable(int tableNo, int playerCount)
+{
+    m_launch.tableNo = tableNo;
+    m_table.tableNo = tableNo;
+    m_table.playerCount = playerCount;
+    m_seats.fill(PlayerSlot{});
+}
+
 void CGameApp::ApplyRandomTable(const void* body, std::size_t length)
 {
     // +4 table, +8 count, +12 one user id per chair, +64 the players.
@@ -375,10 +383,7 @@ void CGameApp::ApplyRandomTable(const void* body, std::size_t length)
             break;
         }
     }
-    m_launch.tableNo = Word(p, 4);
-    m_table.tableNo = m_launch.tableNo;
-    m_table.playerCount = n;
-    m_seats.fill(PlayerSlot{});
+    MoveToTable(Word(p, 4), n);
     for (int i = 0; i < n; ++i)
         PlayerFromWire(m_seats[static_cast<std::size_t>(i)], EntryAt(p, 64 + sizeof(PlayerInfo) * i));
 }
@@ -392,10 +397,7 @@ void CGameApp::ApplyTableChange(const void* body, std::size_t length)
         return;
     const int n = list->seats;
     m_launch.chairNo = Word(p, 12);
-    m_launch.tableNo = Word(p, 8);
-    m_table.tableNo = m_launch.tableNo;
-    m_table.playerCount = n;
-    m_seats.fill(PlayerSlot{});
+    MoveToTable(Word(p, 8), n);
     for (int i = 0; i < n; ++i) {
         const PlayerInfo entry = EntryAt(p, 68 + sizeof(PlayerInfo) * i);
         if (ValidChair(entry.chairNo))

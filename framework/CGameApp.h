@@ -243,6 +243,8 @@ private:
     void ApplyBalance(const void* body, std::size_t length, std::size_t chairOffset);
     void PromptSilver(const void* data, std::size_t length, bool tooLow);
     void ReliefChatLine(const std::string& error, const char8_t* fallback);
+    // The own table becomes `tableNo` with `playerCount` players and every seat empty.
+    void MoveToTable(int tableNo, int playerCount);
 
     int m_smallScreen = 0;
     int m_runMode = kRunOnline;

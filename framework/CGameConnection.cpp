@@ -61,6 +61,16 @@ std::string Num(long long value)
     return std::to_string(value);
 }
 
+// The refusals of the silver requests for a game that keeps no silver and for an amount above the room's limit.
+std::string NoSilverHereText(const std::string& gameTitle)
+{
+    return Fill(Gbk(u8"系统禁止在【%s】里存放银子。"), {gameTitle});
+}
+std::string AboveRoomMaximumText(long long limit)
+{
+    return Fill(Gbk(u8"高于房间最高银子限制【%d两】。"), {Num(limit)});
+}
+
 // Clamps a wide difference into the 32-bit range the texts and out-values carry.
 int ToInt(long long value)
 {
@@ -286,14 +296,48 @@ RequestBody CGameConnection::HeadBody(std::size_t length)
     return body;
 }
 
-int CGameConnection::Call(std::string& err, int id, const RequestBody& body, int wait, int& replyCode,
-                          std::size_t& replyLength, std::unique_ptr<std::uint8_t[]>& replyData)
+int CGameConnection::Call(std::string& err, int id, const RequestBody& body, int wait, Reply& reply)
 {
-    replyCode = 0;
+    reply.code = 0;
     int length = body.Length();
-    const int result = CallServer(err, id, length, body.Data(), replyCode, replyData, wait);
-    replyLength = length > 0 && replyData ? static_cast<std::size_t>(length) : 0;
+    const int result = CallServer(err, id, length, body.Data(), reply.code, reply.data, wait);
+    reply.length = length > 0 && reply.data ? static_cast<std::size_t>(length) : 0;
     return result;
+}
+
+int CGameConnection::Post(int id, const RequestBody& body)
+{
+    std::string err;
+    Reply reply;
+    return Call(err, id, body, 0, reply);
+}
+
+int CGameConnection::StartReply(CGameApp& app, const Reply& reply)
+{
+    switch (reply.code) {
+    case REPLY_OK:
+        if (AppUiLink* ui = app.GetUiLink())
+            ui->StopIdleTimer();
+        return 1;
+    case 210090:
+        app.PromptSilverTooLow(reply.data.get(), reply.length);
+        return 0;
+    case 210091:
+        app.PromptSilverTooHigh(reply.data.get(), reply.length);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int CGameConnection::CopyOkReply(std::string& text, const Reply& reply, unsigned char* out, std::size_t size)
+{
+    if (reply.code == REPLY_OK && reply.length > 0) {
+        BodyReader(reply.data.get(), reply.length).CopyBytes(0, out, size);
+        return 1;
+    }
+    GetOperationErrorText(text, reply.code);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------- builders
@@ -350,24 +394,22 @@ int CGameConnection::EnterGame(std::string& text)
         FillPlayerInfo(&player);
         body.Record(sizeof(EnterInfo), player);
     }
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_ENTER_GAME, body, 1, code, length, data))
+    Reply reply;
+    if (!Call(text, REQ_ENTER_GAME, body, 1, reply))
         return 0;
-    switch (code) {
+    switch (reply.code) {
     case REPLY_ENTER_OK:
         if (AppUiLink* ui = app->GetUiLink())
             ui->InitIdleSeconds();
-        if (length > 0) {
+        if (reply.length > 0) {
             app->SetResumingGame(app->IsLookerOn() ? 0 : 1);
-            OnTableInfo(data.get(), length);
+            OnTableInfo(reply.data.get(), reply.length);
         } else {
             app->SetResumingGame(0);
         }
         return 1;
     case REPLY_ENTER_RUNNING:
-        app->ApplyTableStatus(data.get(), length);
+        app->ApplyTableStatus(reply.data.get(), reply.length);
         return 1;
     case 210087:
         text = Gbk(u8"进入游戏失败，请等待本局结果提交。");
@@ -382,18 +424,16 @@ int CGameConnection::CheckVersion(std::string& text, int* major, int* minor)
     CGameApp* app = GetApp();
     if (!app)
         return 0;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    const int sent = Call(text, REQ_CHECK_VERSION, RequestBody(0), 1, code, length, data);
-    const BodyReader reply(data.get(), length);
+    Reply reply;
+    const int sent = Call(text, REQ_CHECK_VERSION, RequestBody(0), 1, reply);
+    const BodyReader fields(reply.data.get(), reply.length);
     // Both version words must be there; a shorter reply is as good as none.
-    if (!sent || !reply.Has(0, 8)) {
+    if (!sent || !fields.Has(0, 8)) {
         text = Gbk(u8"服务器繁忙，请稍候再试。");
         return 0;
     }
-    const int serverMajor = reply.Word(0);
-    const int serverMinor = reply.Word(4);
+    const int serverMajor = fields.Word(0);
+    const int serverMinor = fields.Word(4);
     const int ownMajor = app->GetOwnVersionMajor();
     const int ownMinor = app->GetOwnVersionMinor();
     if (serverMajor > ownMajor) {
@@ -425,24 +465,22 @@ int CGameConnection::LoadActivityConfig()
     if (!app)
         return 0;
     std::string text;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_ACTIVITY_CONFIG, RequestBody(0), 1, code, length, data) || length == 0)
+    Reply reply;
+    if (!Call(text, REQ_ACTIVITY_CONFIG, RequestBody(0), 1, reply) || reply.length == 0)
         return 0;
-    const BodyReader reply(data.get(), length);
+    const BodyReader fields(reply.data.get(), reply.length);
     ActivityData& activity = app->Activity();
-    activity.enabled = reply.Word(0) != 0 ? 1 : 0;
-    const std::int32_t count = reply.Word(4);
+    activity.enabled = fields.Word(0) != 0 ? 1 : 0;
+    const std::int32_t count = fields.Word(4);
     LogPrintf("ACTIVECONFIG count=[%d]", count);
     // The record has room for ten entries, and only those whose index the reply holds count; a piece missing from
     // the text counts as an empty one.
-    const int n = reply.FitCount(count, offsetof(ActivityConfig, index), 4, ActivityConfig::kMaxEntries);
-    const std::string pieceText = reply.Text(offsetof(ActivityConfig, text), sizeof(ActivityConfig::text));
+    const int n = fields.FitCount(count, offsetof(ActivityConfig, index), 4, ActivityConfig::kMaxEntries);
+    const std::string pieceText = fields.Text(offsetof(ActivityConfig, text), sizeof(ActivityConfig::text));
     const std::vector<std::string_view> pieces = SplitPieces(pieceText);
     const int keys = static_cast<int>(activity.keys.size());
     for (int i = 0; i < n; ++i) {
-        const int index = reply.Word(offsetof(ActivityConfig, index) + 4 * static_cast<std::size_t>(i));
+        const int index = fields.Word(offsetof(ActivityConfig, index) + 4 * static_cast<std::size_t>(i));
         if (index < 0 || index >= keys)
             continue;
         activity.indices.push_back(index);
@@ -459,15 +497,13 @@ int CGameConnection::QueryGameRunning()
     if (!app)
         return 0;
     std::string text;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_QUERY_GAME_RUNNING, HeadBody(32), 1, code, length, data))
+    Reply reply;
+    if (!Call(text, REQ_QUERY_GAME_RUNNING, HeadBody(32), 1, reply))
         return 0;
-    const BodyReader reply(data.get(), length);
-    if (reply.Has(0, 4))
-        app->Room().optionsA = reply.Word(0);
-    return code == REPLY_GAME_RUNNING ? 1 : 0;
+    const BodyReader fields(reply.data.get(), reply.length);
+    if (fields.Has(0, 4))
+        app->Room().optionsA = fields.Word(0);
+    return reply.code == REPLY_GAME_RUNNING ? 1 : 0;
 }
 
 int CGameConnection::RequestTableData()
@@ -476,15 +512,13 @@ int CGameConnection::RequestTableData()
     if (!app)
         return 0;
     std::string text;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_GET_TABLE_DATA, HeadBody(32), 1, code, length, data) || code != REPLY_OK || length == 0)
+    Reply reply;
+    if (!Call(text, REQ_GET_TABLE_DATA, HeadBody(32), 1, reply) || reply.code != REPLY_OK || reply.length == 0)
         return 0;
     // At most the game state's own size, never the whole reply.
     const std::span<unsigned char> state = app->GetGameStartInfo();
     if (!state.empty())
-        BodyReader(data.get(), length).CopyBytes(0, state.data(), state.size());
+        BodyReader(reply.data.get(), reply.length).CopyBytes(0, state.data(), state.size());
     return 1;
 }
 
@@ -492,10 +526,8 @@ int CGameConnection::RequestStart(std::string& text)
 {
     if (!GetApp())
         return 0;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    return Call(text, REQ_START, HeadBody(32), 0, code, length, data);
+    Reply reply;
+    return Call(text, REQ_START, HeadBody(32), 0, reply);
 }
 
 int CGameConnection::RequestStartChecked(std::string& text)
@@ -503,25 +535,8 @@ int CGameConnection::RequestStartChecked(std::string& text)
     CGameApp* app = GetApp();
     if (!app)
         return 0;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_START_CHECKED, HeadBody(32), 1, code, length, data))
-        return 0;
-    switch (code) {
-    case REPLY_OK:
-        if (AppUiLink* ui = app->GetUiLink())
-            ui->StopIdleTimer();
-        return 1;
-    case 210090:
-        app->PromptSilverTooLow(data.get(), length);
-        return 0;
-    case 210091:
-        app->PromptSilverTooHigh(data.get(), length);
-        return 0;
-    default:
-        return 0;
-    }
+    Reply reply;
+    return Call(text, REQ_START_CHECKED, HeadBody(32), 1, reply) ? StartReply(*app, reply) : 0;
 }
 
 int CGameConnection::RequestRandomTable(std::string& text)
@@ -532,25 +547,8 @@ int CGameConnection::RequestRandomTable(std::string& text)
     text.clear();
     if (app->IsLookerOn() || !app->IsRandomTableRoom() || !app->IsTableSwitchRoom())
         return 0;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_RANDOM_TABLE, HeadBody(32), 1, code, length, data))
-        return 0;
-    switch (code) {
-    case REPLY_OK:
-        if (AppUiLink* ui = app->GetUiLink())
-            ui->StopIdleTimer();
-        return 1;
-    case 210090:
-        app->PromptSilverTooLow(data.get(), length);
-        return 0;
-    case 210091:
-        app->PromptSilverTooHigh(data.get(), length);
-        return 0;
-    default:
-        return 0;
-    }
+    Reply reply;
+    return Call(text, REQ_RANDOM_TABLE, HeadBody(32), 1, reply) ? StartReply(*app, reply) : 0;
 }
 
 int CGameConnection::ChangeTable(std::string& text)
@@ -559,14 +557,12 @@ int CGameConnection::ChangeTable(std::string& text)
     if (!app || app->IsLookerOn())
         return 0;
     text.clear();
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_CHANGE_TABLE, HeadBody(32), 1, code, length, data))
+    Reply reply;
+    if (!Call(text, REQ_CHANGE_TABLE, HeadBody(32), 1, reply))
         return 0;
-    if (code == REPLY_OK)
+    if (reply.code == REPLY_OK)
         return 1;
-    if (code == 210092) {
+    if (reply.code == 210092) {
         text = Gbk(u8" <z=lk系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
         app->AppendChatText(text);
     }
@@ -589,33 +585,30 @@ int CGameConnection::RequestSilverReward(std::string& text, int amount)
         .Word(16, app->GetChairNo())
         .Word(20, amount)
         .Record(28, machineId);
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_SILVER_REWARD, body, 1, code, length, data))
+    Reply reply;
+    if (!Call(text, REQ_SILVER_REWARD, body, 1, reply))
         return 0;
-    const BodyReader reply(data.get(), length);
-    switch (code) {
+    const BodyReader fields(reply.data.get(), reply.length);
+    switch (reply.code) {
     case REPLY_OK:
         return 1;
     case 10100:
         text = Gbk(u8"请求处理失败。");
         break;
     case 211425:
-        text = Fill(Gbk(u8"高于房间最高银子限制【%d两】。"), {Num(reply.Word(0))});
+        text = AboveRoomMaximumText(fields.Word(0));
         break;
     case 60042:
-        text = Fill(Gbk(u8"系统禁止在【%s】里存放银子。"), {app->GetWindowTitle()});
+        text = NoSilverHereText(app->GetWindowTitle());
         break;
     default:
-        GetServerErrorText(text, code);
+        GetServerErrorText(text, reply.code);
         break;
     }
     return 0;
 }
 
-int CGameConnection::SendLeave(std::string& err, int id, int userId, int chair, int wait, int& replyCode,
-                               std::size_t& replyLength, std::unique_ptr<std::uint8_t[]>& replyData)
+int CGameConnection::SendLeave(std::string& err, int id, int userId, int chair, int wait, Reply& reply)
 {
     CGameApp* app = GetApp();
     if (!app)
@@ -632,30 +625,26 @@ int CGameConnection::SendLeave(std::string& err, int id, int userId, int chair, 
     GetMachineId(leave.machineId);
     RequestBody body(sizeof leave);
     body.Record(0, leave);
-    return Call(err, id, body, wait, replyCode, replyLength, replyData);
+    return Call(err, id, body, wait, reply);
 }
 
 int CGameConnection::LeaveTable(int userId, int chair)
 {
     std::string text;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    return SendLeave(text, REQ_LEAVE_TABLE, userId, chair, 0, code, length, data);
+    Reply reply;
+    return SendLeave(text, REQ_LEAVE_TABLE, userId, chair, 0, reply);
 }
 
 int CGameConnection::LeaveGame(std::string& text, int userId, int chair)
 {
     text.clear();
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!SendLeave(text, REQ_LEAVE_GAME, userId, chair, 1, code, length, data))
+    Reply reply;
+    if (!SendLeave(text, REQ_LEAVE_GAME, userId, chair, 1, reply))
         return 0;
-    switch (code) {
+    switch (reply.code) {
     case 210085:
         text = Fill(Gbk(u8"系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。"),
-                    {Num(BodyReader(data.get(), length).Word(0))});
+                    {Num(BodyReader(reply.data.get(), reply.length).Word(0))});
         return 1;
     case 210086:
         text = Gbk(u8"生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)");
@@ -677,11 +666,7 @@ int CGameConnection::SendChat(int id, const std::string& text)
     GetMachineId(machineId);
     // At most 61 bytes of text, cut before a character that would not fit whole, and the NUL.
     body.Record(16, machineId).Text(48, kChatTextBytes + 1, text);
-    std::string err;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    return Call(err, id, body, 0, code, length, data);
+    return Post(id, body);
 }
 
 int CGameConnection::SendChatToOthers(const std::string& text)
@@ -700,11 +685,7 @@ int CGameConnection::CallPlayer(int userId)
         return 0;
     RequestBody body = HeadBody(40);
     body.Word(16, userId).Word(20, app->GetPlayerChair(userId));
-    std::string err;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    return Call(err, REQ_CALL_PLAYER, body, 0, code, length, data);
+    return Post(REQ_CALL_PLAYER, body);
 }
 
 int CGameConnection::SendConcede(int value)
@@ -713,11 +694,7 @@ int CGameConnection::SendConcede(int value)
         return 0;
     RequestBody body = HeadBody(36);
     body.Word(16, value);
-    std::string err;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    return Call(err, REQ_CONCEDE, body, 0, code, length, data);
+    return Post(REQ_CONCEDE, body);
 }
 
 int CGameConnection::ReportLatency()
@@ -732,11 +709,7 @@ int CGameConnection::ReportLatency()
     body.Word(0, app->GetUserId())
         .Word(4, static_cast<std::int32_t>(average))
         .Word(8, static_cast<std::int32_t>(longest));
-    std::string err;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    return Call(err, REQ_LATENCY_REPORT, body, 0, code, length, data);
+    return Post(REQ_LATENCY_REPORT, body);
 }
 
 int CGameConnection::SendLottery(int id)
@@ -748,11 +721,7 @@ int CGameConnection::SendLottery(int id)
     char machineId[kMachineIdSize];
     GetMachineId(machineId);
     body.Text(28, 32, app->GetPlayerName(app->GetUserId())).Record(60, machineId);
-    std::string err;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    Call(err, id, body, 0, code, length, data);
+    Post(id, body);
     return 1;
 }
 
@@ -772,12 +741,10 @@ int CGameConnection::GetReliefConfig(std::string& text, int value, unsigned char
     text.clear();
     RequestBody body = HeadBody(320);
     body.Word(20, value);
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_RELIEF_CONFIG, body, 1, code, length, data) || code != REPLY_OK || length == 0)
+    Reply reply;
+    if (!Call(text, REQ_RELIEF_CONFIG, body, 1, reply) || reply.code != REPLY_OK || reply.length == 0)
         return 0;
-    BodyReader(data.get(), length).CopyBytes(0, out, sizeof out);
+    BodyReader(reply.data.get(), reply.length).CopyBytes(0, out, sizeof out);
     return 1;
 }
 
@@ -796,13 +763,11 @@ int CGameConnection::SendRelief(std::string& text, int id, int value, int kind, 
         GetMachineId(machineId);
         body.Record(72, machineId);
     }
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, id, body, 1, code, length, data) || code != REPLY_OK)
+    Reply reply;
+    if (!Call(text, id, body, 1, reply) || reply.code != REPLY_OK)
         return 0;
     if (out)
-        *out = BodyReader(data.get(), length).Word(0);
+        *out = BodyReader(reply.data.get(), reply.length).Word(0);
     return 1;
 }
 
@@ -856,17 +821,10 @@ int CGameConnection::OpenSafeBox(std::string& text, unsigned char (&out)[32])
     if (!app || app->IsLookerOn())
         return 0;
     text = Gbk(u8"保险箱打开失败。");
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_SAFEBOX_OPEN, SafeBoxOpenBody(), 1, code, length, data))
+    Reply reply;
+    if (!Call(text, REQ_SAFEBOX_OPEN, SafeBoxOpenBody(), 1, reply))
         return 0;
-    if (code == REPLY_OK && length > 0) {
-        BodyReader(data.get(), length).CopyBytes(0, out, sizeof out);
-        return 1;
-    }
-    GetOperationErrorText(text, code);
-    return 0;
+    return CopyOkReply(text, reply, out, sizeof out);
 }
 
 int CGameConnection::QuerySafeBox(std::string& text, unsigned char (&out)[24], int* replyCode)
@@ -876,20 +834,13 @@ int CGameConnection::QuerySafeBox(std::string& text, unsigned char (&out)[24], i
     if (!GetApp())
         return 0;
     text.clear();
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    const int sent = Call(text, REQ_SAFEBOX_QUERY, SafeBoxOpenBody(), 1, code, length, data);
+    Reply reply;
+    const int sent = Call(text, REQ_SAFEBOX_QUERY, SafeBoxOpenBody(), 1, reply);
     if (replyCode)
-        *replyCode = code;
+        *replyCode = reply.code;
     if (!sent)
         return 0;
-    if (code == REPLY_OK && length > 0) {
-        BodyReader(data.get(), length).CopyBytes(0, out, sizeof out);
-        return 1;
-    }
-    GetOperationErrorText(text, code);
-    return 0;
+    return CopyOkReply(text, reply, out, sizeof out);
 }
 
 int CGameConnection::SaveToSafeBox(std::string& text, int* amount, int* replyCode)
@@ -900,20 +851,18 @@ int CGameConnection::SaveToSafeBox(std::string& text, int* amount, int* replyCod
     if (!app || !app->IsSafeBoxAllowed())
         return 0;
     text.clear();
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    const int sent = Call(text, REQ_SAFEBOX_SAVE, SafeBoxBody(amount ? *amount : 0, 0, 1), 1, code, length, data);
+    Reply reply;
+    const int sent = Call(text, REQ_SAFEBOX_SAVE, SafeBoxBody(amount ? *amount : 0, 0, 1), 1, reply);
     if (replyCode)
-        *replyCode = code;
+        *replyCode = reply.code;
     if (!sent)
         return 0;
-    const BodyReader reply(data.get(), length);
-    switch (code) {
+    const BodyReader fields(reply.data.get(), reply.length);
+    switch (reply.code) {
     case REPLY_OK:
         return 1;
     case 60042:
-        text = Fill(Gbk(u8"系统禁止在【%s】里存放银子。"), {app->GetWindowTitle()});
+        text = NoSilverHereText(app->GetWindowTitle());
         break;
     case 60005:
         text = Gbk(u8"您的划帐数额超过现在拥有的金额。");
@@ -925,26 +874,26 @@ int CGameConnection::SaveToSafeBox(std::string& text, int* amount, int* replyCod
         text = Gbk(u8"已经准备的游戏不能划帐。");
         break;
     case 211424:
-        text = Fill(Gbk(u8"低于房间最低银子限制【%d两】。"), {Num(reply.Word(0))});
+        text = Fill(Gbk(u8"低于房间最低银子限制【%d两】。"), {Num(fields.Word(0))});
         break;
     case 60070:
         text = Fill(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。"),
-                    {Num(reply.Word(0))});
+                    {Num(fields.Word(0))});
         break;
     case 60071:
         text = Fill(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。"),
-                    {Num(reply.Word(0))});
+                    {Num(fields.Word(0))});
         break;
     case 60092: {
-        const int allowed = ToInt(static_cast<long long>(reply.Word(0)) - reply.Word(4));
+        const int allowed = ToInt(static_cast<long long>(fields.Word(0)) - fields.Word(4));
         text = Fill(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)"),
-                    {Num(allowed), Num(reply.Word(4))});
+                    {Num(allowed), Num(fields.Word(4))});
         if (amount)
             *amount = allowed;
         break;
     }
     default:
-        GetOperationErrorText(text, code);
+        GetOperationErrorText(text, reply.code);
         break;
     }
     return 0;
@@ -956,18 +905,16 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
     if (!app || !app->IsSafeBoxAllowed())
         return 0;
     text.clear();
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    if (!Call(text, REQ_SAFEBOX_TAKE, SafeBoxBody(amount, answer, 2), 1, code, length, data))
+    Reply reply;
+    if (!Call(text, REQ_SAFEBOX_TAKE, SafeBoxBody(amount, answer, 2), 1, reply))
         return 0;
-    const BodyReader reply(data.get(), length);
-    switch (code) {
+    const BodyReader fields(reply.data.get(), reply.length);
+    switch (reply.code) {
     case REPLY_OK:
         text = Gbk(u8"银子已经成功划入您指定的游戏。");
         return 1;
     case 60042:
-        text = Fill(Gbk(u8"系统禁止在【%s】里存放银子。"), {app->GetWindowTitle()});
+        text = NoSilverHereText(app->GetWindowTitle());
         break;
     case 60005:
         text = Gbk(u8"您的保险箱里的银子不够。");
@@ -982,14 +929,14 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
         text = Gbk(u8"已经准备的游戏不能划帐。");
         break;
     case 211425:
-        text = Fill(Gbk(u8"高于房间最高银子限制【%d两】。"), {Num(reply.Word(0))});
+        text = AboveRoomMaximumText(fields.Word(0));
         break;
     case 60029:
         text = Gbk(u8"由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。");
         break;
     case 60086: {
-        const long long moved = reply.Word(0);
-        const long long limit = reply.Word(4);
+        const long long moved = fields.Word(0);
+        const long long limit = fields.Word(4);
         const long long remaining = limit - moved;
         if (remaining > 0)
             text = Fill(Gbk(u8"系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。"),
@@ -1000,8 +947,8 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
         break;
     }
     case 60095: {
-        const long long moved = reply.Int64(0);
-        const long long limit = reply.Int64(8);
+        const long long moved = fields.Int64(0);
+        const long long limit = fields.Int64(8);
         const long long remaining = Difference(limit, moved);
         if (remaining > 0)
             text = Fill(Gbk(u8"系统限定每月划入游戏总额不能超过%I64d两，\r\n本月您最多还可以划入%I64d两。"),
@@ -1012,7 +959,7 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
         break;
     }
     default:
-        GetOperationErrorText(text, code);
+        GetOperationErrorText(text, reply.code);
         break;
     }
     return 0;

@@ -126,11 +126,18 @@ public:
 protected:
     // The common start of most bodies: own user id, room, table and chair at +0.
     RequestBody HeadBody(std::size_t length);
-    // Sends `body` with `wait` and hands back the reply; the reply code is 0 before the call.
-    int Call(std::string& err, int id, const RequestBody& body, int wait, int& replyCode, std::size_t& replyLength,
-             std::unique_ptr<std::uint8_t[]>& replyData);
-    int SendLeave(std::string& err, int id, int userId, int chair, int wait, int& replyCode, std::size_t& replyLength,
-                  std::unique_ptr<std::uint8_t[]>& replyData);
+    // What Call hands back: the reply code (0 before the call and for a request sent without waiting), the
+    // length of the reply data and the data.
+    struct Reply {
+        int code = 0;
+        std::size_t length = 0;
+        std::unique_ptr<std::uint8_t[]> data;
+    };
+    // Sends `body` with `wait` and hands back the reply.
+    int Call(std::string& err, int id, const RequestBody& body, int wait, Reply& reply);
+    // Sends `body` without waiting; the failure text and the reply are dropped.
+    int Post(int id, const RequestBody& body);
+    int SendLeave(std::string& err, int id, int userId, int chair, int wait, Reply& reply);
     int SendChat(int id, const std::string& text);
     int SendLottery(int id);
     int SendRelief(std::string& text, int id, int value, int kind, int* out);
@@ -141,4 +148,11 @@ protected:
     ThreadId m_notifyThreadId = 0;
     CBlockingProxySocket m_proxySocket;
     ReplyTimeStats m_stats;
+
+private:
+    // The reply of a start or random-table request: 1 for REPLY_OK (the idle timer stops), the silver prompts of
+    // 210090 and 210091, 0 for every other code.
+    int StartReply(CGameApp& app, const Reply& reply);
+    // The first `size` bytes of a REPLY_OK reply with data into `out` (1); table B's text of any other code (0).
+    int CopyOkReply(std::string& text, const Reply& reply, unsigned char* out, std::size_t size);
 };

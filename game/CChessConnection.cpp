@@ -18,13 +18,31 @@ int CChessConnection::Send(int id, const RequestBody& body, int wait, int* reply
     if (!GetApp())
         return 0;
     std::string text;
-    int code = 0;
-    std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data;
-    const int result = Call(text, id, body, wait, code, length, data);
+    Reply reply;
+    const int result = Call(text, id, body, wait, reply);
     if (replyCode)
-        *replyCode = code;
+        *replyCode = reply.code;
     return result;
+}
+
+int CChessConnection::AskQuestion(int id)
+{
+    int code = 0;
+    Send(id, HeadBody(32), 1, &code);
+    return code;
+}
+
+int CChessConnection::SendAnswer(int id, int agree)
+{
+    RequestBody body = HeadBody(36);
+    body.Word(16, agree);
+    return Send(id, body, 0, nullptr);
+}
+
+int CChessConnection::ReportState(int id)
+{
+    int code = 0;
+    return Send(id, HeadBody(36), 1, &code) && code == REPLY_OK ? 1 : 0;
 }
 
 void CChessConnection::OnTableInfo(const void* data, std::size_t length)
@@ -69,16 +87,12 @@ int CChessConnection::SendConcedeEx(int kind, int value)
 
 int CChessConnection::AskDraw()
 {
-    int code = 0;
-    Send(REQ_DRAW_ASK, HeadBody(32), 1, &code);
-    return code;
+    return AskQuestion(REQ_DRAW_ASK);
 }
 
 int CChessConnection::AnswerDraw(int agree)
 {
-    RequestBody body = HeadBody(36);
-    body.Word(16, agree);
-    return Send(REQ_DRAW_REPLY, body, 0, nullptr);
+    return SendAnswer(REQ_DRAW_REPLY, agree);
 }
 
 int CChessConnection::ProposeSettings(const SettingsProposal& proposal)
@@ -101,28 +115,22 @@ int CChessConnection::SendMove(const MoveInfo& move, int* linkLost)
 
 int CChessConnection::AskUndo()
 {
-    int code = 0;
-    Send(REQ_UNDO_ASK, HeadBody(32), 1, &code);
-    return code;
+    return AskQuestion(REQ_UNDO_ASK);
 }
 
 int CChessConnection::AnswerUndo(int agree)
 {
-    RequestBody body = HeadBody(36);
-    body.Word(16, agree);
-    return Send(REQ_UNDO_REPLY, body, 0, nullptr);
+    return SendAnswer(REQ_UNDO_REPLY, agree);
 }
 
 int CChessConnection::ReportReadySetup()
 {
-    int code = 0;
-    return Send(REQ_READY_SETUP, HeadBody(36), 1, &code) && code == REPLY_OK ? 1 : 0;
+    return ReportState(REQ_READY_SETUP);
 }
 
 int CChessConnection::ReportReady()
 {
-    int code = 0;
-    return Send(REQ_READY, HeadBody(36), 1, &code) && code == REPLY_OK ? 1 : 0;
+    return ReportState(REQ_READY);
 }
 
 int CChessConnection::ReportOpponentTimeout()

@@ -43,4 +43,9 @@ public:
 
 private:
     int Send(int id, const RequestBody& body, int wait, int* replyCode);
+    // The shapes the question, answer and ready requests share: an awaited head with its reply code, a head and
+    // the answer not awaited, an awaited 36-byte head that the server takes with reply 10.
+    int AskQuestion(int id);
+    int SendAnswer(int id, int agree);
+    int ReportState(int id);
 };

@@ -24,17 +24,5 @@ ServerMove ServerMoveFromInfo(const MoveInfo& move)
 
 MoveRecord MoveRecordFromServer(const ServerMove& move)
 {
-    MoveRecord out;
-    out.piece = move.piece;
-    out.captured = move.captured;
-    out.timeUsed = move.timeUsed;
-    out.fromRow = move.fromRow;
-    out.fromColumn = move.fromColumn;
-    out.toRow = move.toRow;
-    out.toColumn = move.toColumn;
-    out.flags = move.flags;
-    for (int i = 0; i < 4; ++i)
-        out.chased[i] = move.chased[i];
-    FormatMoveText(move.piece, move.fromRow, move.fromColumn, move.toRow, move.toColumn, out.text);
-    return out;
+    return MakeMoveRecord(move);
 }

@@ -104,19 +104,7 @@ int CQiPan::FindPiecesOfSide(int colour, Square* out) const
 
 void CQiPan::AppendMove(const MoveInfo& move)
 {
-    MoveRecord r;
-    r.piece = move.piece;
-    r.captured = move.captured;
-    r.timeUsed = move.timeUsed;
-    r.fromRow = move.fromRow;
-    r.fromColumn = move.fromColumn;
-    r.toRow = move.toRow;
-    r.toColumn = move.toColumn;
-    r.flags = move.flags;
-    for (int i = 0; i < 4; ++i)
-        r.chased[i] = move.chased[i];
-    FormatMoveText(move.piece, move.fromRow, move.fromColumn, move.toRow, move.toColumn, r.text);
-    MoveList.push_back(r);
+    MoveList.push_back(MakeMoveRecord(move));
     if (IsOnBoard(move.toRow, move.toColumn))
         Cell(move.toRow, move.toColumn).mark = 1;
 }

@@ -4,9 +4,30 @@
 // apart. The text looks only at its arguments, never at a board.
 #pragma once
 
+#include "game/board/MoveRecord.h"
+
 inline constexpr int kMoveTextSize = 16;
 
 // Writes the NUL-terminated text (8 bytes) of the move into text[0..16). Input that is no move (a piece id
 // outside 0-31 or a square off the board) gives "????????" instead, so that moves from the wire can never index
 // outside the tables.
 void FormatMoveText(int piece, int fromRow, int fromColumn, int toRow, int toColumn, char* text);
+
+// The move-list record of a move, with its notation: from a MoveInfo or from any record that names its fields
+// alike (the server's moves do).
+template <typename Move> MoveRecord MakeMoveRecord(const Move& move)
+{
+    MoveRecord out;
+    out.piece = move.piece;
+    out.captured = move.captured;
+    out.timeUsed = move.timeUsed;
+    out.fromRow = move.fromRow;
+    out.fromColumn = move.fromColumn;
+    out.toRow = move.toRow;
+    out.toColumn = move.toColumn;
+    out.flags = move.flags;
+    for (int i = 0; i < 4; ++i)
+        out.chased[i] = move.chased[i];
+    FormatMoveText(move.piece, move.fromRow, move.fromColumn, move.toRow, move.toColumn, out.text);
+    return out;
+}
