@@ -93,7 +93,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& h, std::s
         return Fail(error, "BMP: unsupported compression"); // OS/2 codings share these numbers
     if (infoBytes >= 52) {
         for (int i = 0; i < 3; ++i)
-            h.masks[i] = Le32(info + 40 + 4 * i);
+            h.masks[i] = Le32(info + 40 + 4 * static_cast<std::size_t>(i));
         if (infoBytes >= 56)
             h.masks[3] = Le32(info + 52);
         h.haveMasks = true;

@@ -24,7 +24,10 @@ std::string HomeDir()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+    passwd entry{};
+    passwd* pw = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &pw) == 0 && pw && pw->pw_dir && *pw->pw_dir)
         return pw->pw_dir;
     return "/tmp";
 }

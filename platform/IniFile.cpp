@@ -166,6 +166,8 @@ void IniFile::InsertLine(std::size_t at, std::string text)
     } else {
         text += m_eol;
     }
+    // at never exceeds the number of lines: callers insert before a line or at the end.
+    // cppcheck-suppress containerOutOfBounds
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
 }
 

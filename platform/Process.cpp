@@ -1,17 +1,15 @@
 #include "platform/Process.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 std::mutex g_lock;

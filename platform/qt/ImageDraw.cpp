@@ -7,7 +7,7 @@ namespace {
 // A QImage over the kit's own pixels, valid while the picture is unchanged.
 QImage View(const CImageKit& image)
 {
-    return QImage(image.GetBits(), image.GetWidth(), image.GetHeight(), image.GetWidth() * 4,
+    return QImage(image.GetBits(), image.GetWidth(), image.GetHeight(), static_cast<qsizetype>(image.GetWidth()) * 4,
                   QImage::Format_RGBA8888);
 }
 

@@ -108,7 +108,7 @@ void SoundPlayer::StartHead()
 {
     const Entry& head = m_queue.front();
     m_sink->Start(head.id, head.wav, head.info);
-    m_timer.start(static_cast<int>(std::min<std::int64_t>(head.info.DurationMs(), 60 * 60 * 1000)));
+    m_timer.start(static_cast<int>(std::min<std::int64_t>(head.info.DurationMs(), std::int64_t{60} * 60 * 1000)));
 }
 
 void SoundPlayer::OnSoundEnded()
