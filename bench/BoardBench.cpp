@@ -1,13 +1,12 @@
 // Speed of the board's rules: perft from the start position (nodes per second at depth 4 and 5) and the cost of
 // the perpetual rules asked for the next move of a 300-ply game.
-#include "game/board/CQiPan.h"
+#include "BoardFixtures.h"
 #include "game/board/Perft.h"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <initializer_list>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -24,52 +23,6 @@ void BM_PerftStart(benchmark::State& state)
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PerftStart)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Makes a move on the board as a client does: its flags and chased pieces from EvaluateMove, then recorded and
-// made on the squares.
-void Play(CQiPan& board, int fr, int fc, int tr, int tc)
-{
-    PieceMap map = board.Pieces();
-    board.Selection = {map.Get(fr, fc), fr, fc, 0, 1};
-    Square chased[kSquareListSize];
-    int count = 0;
-    MoveInfo info;
-    info.piece = map.Get(fr, fc);
-    info.fromRow = fr;
-    info.fromColumn = fc;
-    info.toRow = tr;
-    info.toColumn = tc;
-    info.captured = map.Get(tr, tc);
-    info.flags = board.EvaluateMove(tr, tc, &count, chased);
-    for (int i = 0; i < count; ++i)
-        info.chased[i] = map.Get(chased[i]);
-    info.moveNumber = board.GetMoveCount() + 1;
-    board.AppendMove(info);
-    board.Cells[tr * kColumns + tc] = {info.piece, 0, 0, 1, 1};
-    board.Cells[fr * kColumns + fc] = {-1, 0, 0, 0, 2};
-}
-
-CQiPan StartBoard()
-{
-    CQiPan board;
-    board.InitLayouts();
-    board.ResetBoard();
-    board.ShowSidePieces(1);
-    board.ShowSidePieces(0);
-    return board;
-}
-
-// A board with only the given pieces (id, row, column) on it.
-CQiPan Position(std::initializer_list<std::array<int, 3>> pieces)
-{
-    CQiPan board = StartBoard();
-    board.HideAllPieces();
-    for (auto& c : board.Cells)
-        c.piece = -1;
-    for (auto& p : pieces)
-        board.Cells[p[1] * kColumns + p[2]] = {p[0], 0, 0, 1, 0};
-    return board;
-}
 
 // 300 plies of random legal moves from the start position (fixed seed); a game that ends early is followed by
 // a new one on the same list, so that the list keeps growing while the squares stay those of a real game.
@@ -97,7 +50,7 @@ CQiPan RandomGame(int plies, unsigned seed)
 // A rook checking a bare king for 300 plies: the rule then walks its whole window before it refuses.
 CQiPan CheckingGame()
 {
-    CQiPan board = Position({{15, 9, 3}, {9, 5, 0}, {31, 0, 4}});
+    CQiPan board = PositionBoard({{15, 9, 3}, {9, 5, 0}, {31, 0, 4}});
     Play(board, 5, 0, 0, 0);
     Play(board, 0, 4, 1, 4);
     while (board.GetMoveCount() < 300) {
@@ -111,7 +64,7 @@ CQiPan CheckingGame()
 // A rook chasing an unprotected cannon along row 2 for 300 plies.
 CQiPan ChasingGame()
 {
-    CQiPan board = Position({{15, 9, 3}, {9, 5, 0}, {31, 0, 4}, {21, 2, 2}});
+    CQiPan board = PositionBoard({{15, 9, 3}, {9, 5, 0}, {31, 0, 4}, {21, 2, 2}});
     const int cannonColumns[4] = {2, 6, 7, 1};
     int rookColumn = 0;
     int step = 0;

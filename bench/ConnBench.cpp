@@ -141,8 +141,18 @@ void ServeEcho(int fd)
     }
 }
 
-void RoundTrips(benchmark::State& state, CGameConnection& connection)
+// Connects a CGameConnection to the server on `port` and times awaited requests on it.
+void RoundTrips(benchmark::State& state, int port)
 {
+    CGameConnection connection;
+    connection.InitCodec();
+    ThreadQueue queue;
+    connection.SetNotifyThread(queue.GetId());
+    int proxyFailed = 0;
+    if (!connection.Connect("", "127.0.0.1", port, &proxyFailed)) {
+        state.SkipWithError("connect");
+        return;
+    }
     std::string text;
     for (auto _ : state) {
         int length = 0, code = 0;
@@ -152,6 +162,7 @@ void RoundTrips(benchmark::State& state, CGameConnection& connection)
             break;
         }
     }
+    connection.Disconnect();
 }
 
 void BM_RawTcpRoundTrip(benchmark::State& state)
@@ -184,17 +195,7 @@ void BM_CallServerCppPeer(benchmark::State& state)
 {
     SetResolverHook(ResolveLoopbackOnly);
     LoopbackPeer peer(ServeGame);
-    CGameConnection connection;
-    connection.InitCodec();
-    ThreadQueue queue;
-    connection.SetNotifyThread(queue.GetId());
-    int proxyFailed = 0;
-    if (!connection.Connect("", "127.0.0.1", peer.Port(), &proxyFailed)) {
-        state.SkipWithError("connect");
-        return;
-    }
-    RoundTrips(state, connection);
-    connection.Disconnect();
+    RoundTrips(state, peer.Port());
 }
 BENCHMARK(BM_CallServerCppPeer)->UseRealTime();
 
@@ -206,17 +207,7 @@ void BM_CallServerPythonServer(benchmark::State& state)
         state.SkipWithError("the Python game server does not start");
         return;
     }
-    CGameConnection connection;
-    connection.InitCodec();
-    ThreadQueue queue;
-    connection.SetNotifyThread(queue.GetId());
-    int proxyFailed = 0;
-    if (!connection.Connect("", "127.0.0.1", server.Port(), &proxyFailed)) {
-        state.SkipWithError("connect");
-        return;
-    }
-    RoundTrips(state, connection);
-    connection.Disconnect();
+    RoundTrips(state, server.Port());
 }
 BENCHMARK(BM_CallServerPythonServer)->UseRealTime();
 

@@ -3,4 +3,7 @@
 add_executable(perft ${CMAKE_CURRENT_LIST_DIR}/Perft.cpp)
 target_link_libraries(perft PRIVATE qnbe_board)
 
-qnbe_add_bench(board_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/BoardBench.cpp LIBS qnbe_board)
+# The games are built with the board tests' fixtures, so that a move is made as the tests make it.
+qnbe_add_bench(board_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/BoardBench.cpp
+               ${PROJECT_SOURCE_DIR}/tests/game/board/BoardFixtures.cpp LIBS qnbe_board)
+target_include_directories(board_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/board)
