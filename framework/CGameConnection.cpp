@@ -71,6 +71,14 @@ std::string AboveRoomMaximumText(long long limit)
     return Fill(Gbk(u8"高于房间最高银子限制【%d两】。"), {Num(limit)});
 }
 
+// The refusals 60042, 211422 and 211421 that saving into and taking from the safe box share.
+std::string SafeBoxMoveRefusal(int code, const std::string& gameTitle)
+{
+    if (code == 60042)
+        return NoSilverHereText(gameTitle);
+    return code == 211422 ? Gbk(u8"正在玩的游戏不能划帐。") : Gbk(u8"已经准备的游戏不能划帐。");
+}
+
 // Clamps a wide difference into the 32-bit range the texts and out-values carry.
 int ToInt(long long value)
 {
@@ -862,16 +870,12 @@ int CGameConnection::SaveToSafeBox(std::string& text, int* amount, int* replyCod
     case REPLY_OK:
         return 1;
     case 60042:
-        text = NoSilverHereText(app->GetWindowTitle());
+    case 211422:
+    case 211421:
+        text = SafeBoxMoveRefusal(reply.code, app->GetWindowTitle());
         break;
     case 60005:
         text = Gbk(u8"您的划帐数额超过现在拥有的金额。");
-        break;
-    case 211422:
-        text = Gbk(u8"正在玩的游戏不能划帐。");
-        break;
-    case 211421:
-        text = Gbk(u8"已经准备的游戏不能划帐。");
         break;
     case 211424:
         text = Fill(Gbk(u8"低于房间最低银子限制【%d两】。"), {Num(fields.Word(0))});
@@ -914,19 +918,15 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
         text = Gbk(u8"银子已经成功划入您指定的游戏。");
         return 1;
     case 60042:
-        text = NoSilverHereText(app->GetWindowTitle());
+    case 211422:
+    case 211421:
+        text = SafeBoxMoveRefusal(reply.code, app->GetWindowTitle());
         break;
     case 60005:
         text = Gbk(u8"您的保险箱里的银子不够。");
         break;
     case 1011:
         text = Gbk(u8"保护密码计算结果错误。");
-        break;
-    case 211422:
-        text = Gbk(u8"正在玩的游戏不能划帐。");
-        break;
-    case 211421:
-        text = Gbk(u8"已经准备的游戏不能划帐。");
         break;
     case 211425:
         text = AboveRoomMaximumText(fields.Word(0));

@@ -374,21 +374,15 @@ int WriteRecordFile(const std::string& path, const RecordHeader& header, const R
     }
     if (fd < 0)
         return fail("cannot create the file");
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
-    std::string why = ok ? std::string() : ErrnoText("cannot write the file");
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
+    // The first step that fails names the reason; the file is closed whatever happened before.
+    std::string why;
+    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
         why = ErrnoText("cannot write the file");
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+    if (::close(fd) != 0 && why.empty())
         why = ErrnoText("cannot write the file");
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
+    if (why.empty() && ::rename(temp.c_str(), path.c_str()) != 0)
         why = ErrnoText("cannot replace the file");
-    }
-    if (!ok) {
+    if (!why.empty()) {
         ::unlink(temp.c_str());
         return fail(why);
     }
