@@ -61,6 +61,20 @@ std::string Num(long long value)
     return std::to_string(value);
 }
 
+// The own player's slot: none without an application or when no seat or watcher slot holds the own user id.
+const PlayerSlot* OwnSlot(const CGameApp* app)
+{
+    return app ? app->FindPlayer(app->GetUserId()) : nullptr;
+}
+
+// This computer's id as the 32 bytes at `offset` of a body.
+RequestBody& PutMachineId(RequestBody& body, std::size_t offset)
+{
+    char machineId[kMachineIdSize];
+    GetMachineId(machineId);
+    return body.Record(offset, machineId);
+}
+
 // The refusals of the silver requests for a game that keeps no silver and for an amount above the room's limit.
 std::string NoSilverHereText(const std::string& gameTitle)
 {
@@ -353,10 +367,8 @@ int CGameConnection::CopyOkReply(std::string& text, const Reply& reply, unsigned
 int CGameConnection::FillEnterInfo(EnterInfo* info)
 {
     CGameApp* app = GetApp();
-    if (!app || !info)
-        return 0;
-    const PlayerSlot* own = app->FindPlayer(app->GetUserId());
-    if (!own)
+    const PlayerSlot* own = OwnSlot(app);
+    if (!own || !info)
         return 0;
     std::memset(info, 0, sizeof *info);
     info->userId = own->userId;
@@ -374,11 +386,8 @@ int CGameConnection::FillEnterInfo(EnterInfo* info)
 
 int CGameConnection::FillPlayerInfo(PlayerInfo* info)
 {
-    CGameApp* app = GetApp();
-    if (!app || !info)
-        return 0;
-    const PlayerSlot* own = app->FindPlayer(app->GetUserId());
-    if (!own)
+    const PlayerSlot* own = OwnSlot(GetApp());
+    if (!own || !info)
         return 0;
     CGameApp::PlayerToWire(*info, *own);
     return 1;
@@ -584,15 +593,13 @@ int CGameConnection::RequestSilverReward(std::string& text, int amount)
         return 0;
     text.clear();
     RequestBody body(192);
-    char machineId[kMachineIdSize];
-    GetMachineId(machineId);
     body.Word(0, app->GetUserId())
         .Word(4, app->GetGameId())
         .Word(8, app->GetRoomId())
         .Word(12, app->GetTableNo())
         .Word(16, app->GetChairNo())
-        .Word(20, amount)
-        .Record(28, machineId);
+        .Word(20, amount);
+    PutMachineId(body, 28);
     Reply reply;
     if (!Call(text, REQ_SILVER_REWARD, body, 1, reply))
         return 0;
@@ -670,10 +677,8 @@ int CGameConnection::SendChat(int id, const std::string& text)
     if (!GetApp())
         return 0;
     RequestBody body = HeadBody(128);
-    char machineId[kMachineIdSize];
-    GetMachineId(machineId);
     // At most 61 bytes of text, cut before a character that would not fit whole, and the NUL.
-    body.Record(16, machineId).Text(48, kChatTextBytes + 1, text);
+    PutMachineId(body, 16).Text(48, kChatTextBytes + 1, text);
     return Post(id, body);
 }
 
@@ -726,9 +731,8 @@ int CGameConnection::SendLottery(int id)
     if (!app)
         return 1;
     RequestBody body = HeadBody(428);
-    char machineId[kMachineIdSize];
-    GetMachineId(machineId);
-    body.Text(28, 32, app->GetPlayerName(app->GetUserId())).Record(60, machineId);
+    body.Text(28, 32, app->GetPlayerName(app->GetUserId()));
+    PutMachineId(body, 60);
     Post(id, body);
     return 1;
 }
@@ -766,11 +770,8 @@ int CGameConnection::SendRelief(std::string& text, int id, int value, int kind, 
         *out = 0;
     RequestBody body = HeadBody(id == REQ_RELIEF_CLAIM_EX ? 136 : 104);
     body.Text(16, 32, app->GetPlayerName(app->GetUserId())).Word(52, value).Word(56, kind);
-    if (id == REQ_RELIEF_CLAIM_EX) {
-        char machineId[kMachineIdSize];
-        GetMachineId(machineId);
-        body.Record(72, machineId);
-    }
+    if (id == REQ_RELIEF_CLAIM_EX)
+        PutMachineId(body, 72);
     Reply reply;
     if (!Call(text, id, body, 1, reply) || reply.code != REPLY_OK)
         return 0;
@@ -795,9 +796,8 @@ RequestBody CGameConnection::SafeBoxOpenBody()
 {
     RequestBody body(76);
     if (CGameApp* app = GetApp()) {
-        char machineId[kMachineIdSize];
-        GetMachineId(machineId);
-        body.Word(0, app->GetUserId()).Word(4, app->GetGameId()).Record(12, machineId);
+        body.Word(0, app->GetUserId()).Word(4, app->GetGameId());
+        PutMachineId(body, 12);
     }
     return body;
 }
