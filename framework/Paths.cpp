@@ -29,7 +29,7 @@ std::string GetSkinIniPath(const std::string& gameCode)
 
 std::string GetTempDir()
 {
-    const std::string dir = GetExeDir() + "temp/";
+    std::string dir = GetExeDir() + "temp/";
     CreateFolder(dir);
     return dir;
 }

@@ -90,7 +90,7 @@ void FormatMoveText(int piece, int fromRow, int fromColumn, int toRow, int toCol
     std::memset(text, 0, kMoveTextSize);
     int type = GetPieceType(piece);
     if (type < 0 || !IsOnBoard(fromRow, fromColumn) || !IsOnBoard(toRow, toColumn)) {
-        std::memcpy(text, "????????", 8);
+        std::memcpy(text, "????????", 9);  // with its NUL
         return;
     }
     bool red = piece < 16;
@@ -107,5 +107,5 @@ void FormatMoveText(int piece, int fromRow, int fromColumn, int toRow, int toCol
         else
             out += Number(red, towardsHigherRow ? toRow - fromRow : fromRow - toRow);
     }
-    std::memcpy(text, out.data(), out.size() < kMoveTextSize - 1 ? out.size() : kMoveTextSize - 1);
+    GbkCopyField(text, kMoveTextSize, out);
 }

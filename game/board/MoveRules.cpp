@@ -334,7 +334,7 @@ int FindPiecesOfSide(const PieceMap& map, int colour, Square* out)
 {
     int n = 0;
     for (int i = 0; out && i < kSquares; ++i) {
-        int p = map.at[i];
+        int p = map.At(i);
         if (p >= 0 && ColourOf(p) == colour)
             out[n++] = {i / kColumns, i % kColumns};
     }
@@ -364,7 +364,7 @@ bool SideAttacksKing(const PieceMap& map, int colour)
     if (KingsFace(map))
         return true;
     for (int i = 0; i < kSquares; ++i) {
-        int p = map.at[i];
+        int p = map.At(i);
         if (p >= 0 && ColourOf(p) == colour && ReachesEnemyKing(map, p, {i / kColumns, i % kColumns}, target))
             return true;
     }
@@ -386,7 +386,7 @@ int GenerateLegalMoves(const PieceMap& map, int colour, BoardMove* out)
     int n = 0;
     Square list[kSquareListSize];
     for (int i = 0; i < kSquares; ++i) {
-        int p = map.at[i];
+        int p = map.At(i);
         if (p < 0 || ColourOf(p) != colour)
             continue;
         int k = GetLegalMoves(map, p, i / kColumns, i % kColumns, list);

@@ -18,6 +18,7 @@ struct PieceMap {
 
     PieceMap() { at.fill(-1); }
     int Get(int row, int column) const { return at[row * kColumns + column]; }
+    int At(int square) const { return at[square]; }
     void Set(int row, int column, int piece) { at[row * kColumns + column] = static_cast<std::int8_t>(piece); }
     int Get(Square s) const { return Get(s.row, s.column); }
     // The move of the piece on `from` to `to`; whatever stood on `to` is gone.
