@@ -62,7 +62,9 @@ BENCHMARK(BM_ZlibCrc32)->Apply(Sizes);
 // The codec makes a fresh cipher and sets its key for every call: measured that way.
 const std::uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-void BM_AesEcbEncrypt(benchmark::State& state)
+using AesEcbFunction = int(const CAesCipher&, const void*, std::uint32_t, void*, std::uint32_t, std::uint32_t*);
+
+void MeasureAesEcb(benchmark::State& state, AesEcbFunction* run)
 {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const auto data = Data(n);
@@ -71,26 +73,21 @@ void BM_AesEcbEncrypt(benchmark::State& state)
         CAesCipher aes;
         aes.AesSetKey(kKey, 128);
         std::uint32_t length = 0;
-        AesEcbEncrypt(aes, data.data(), n, out.data(), static_cast<std::uint32_t>(out.size()), &length);
+        run(aes, data.data(), n, out.data(), static_cast<std::uint32_t>(out.size()), &length);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_AesEcbEncrypt(benchmark::State& state)
+{
+    MeasureAesEcb(state, AesEcbEncrypt);
 }
 BENCHMARK(BM_AesEcbEncrypt)->Apply(Sizes);
 
 void BM_AesEcbDecrypt(benchmark::State& state)
 {
-    const auto n = static_cast<std::uint32_t>(state.range(0));
-    const auto data = Data(n);
-    std::vector<std::uint8_t> out(AesEcbOutputLength(n));
-    for (auto _ : state) {
-        CAesCipher aes;
-        aes.AesSetKey(kKey, 128);
-        std::uint32_t length = 0;
-        AesEcbDecrypt(aes, data.data(), n, out.data(), static_cast<std::uint32_t>(out.size()), &length);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    MeasureAesEcb(state, AesEcbDecrypt);
 }
 BENCHMARK(BM_AesEcbDecrypt)->Apply(Sizes);
 

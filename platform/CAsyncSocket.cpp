@@ -119,16 +119,23 @@ int CAsyncSocket::ConnectAddress(const sockaddr_in& address)
     return 0;
 }
 
-int CAsyncSocket::Send(const void* data, int length, int flags)
+bool CAsyncSocket::CanTransfer(int length) const
 {
     if (m_fd == kInvalidSocket) {
         errno = ENOTSOCK;
-        return kSocketError;
+        return false;
     }
     if (length < 0) {
         errno = EINVAL;
-        return kSocketError;
+        return false;
     }
+    return true;
+}
+
+int CAsyncSocket::Send(const void* data, int length, int flags)
+{
+    if (!CanTransfer(length))
+        return kSocketError;
     const ssize_t n = ::send(m_fd, data, static_cast<std::size_t>(length), flags | MSG_NOSIGNAL);
     if (n < 0) {
         if (WouldBlock(errno))
@@ -140,14 +147,8 @@ int CAsyncSocket::Send(const void* data, int length, int flags)
 
 int CAsyncSocket::Receive(void* data, int length, int flags)
 {
-    if (m_fd == kInvalidSocket) {
-        errno = ENOTSOCK;
+    if (!CanTransfer(length))
         return kSocketError;
-    }
-    if (length < 0) {
-        errno = EINVAL;
-        return kSocketError;
-    }
     m_readArmed = true;
     m_hangUpIdle = false;
     const ssize_t n = ::recv(m_fd, data, static_cast<std::size_t>(length), flags);

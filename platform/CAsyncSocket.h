@@ -71,6 +71,9 @@ private:
     int WantedEvents() const; // poll events, or -1 when the socket is not to be polled
     void Dispatch(short revents);
     void ResetArming();
+    // A send or receive of `length` bytes may go to the system: false with errno set when there is no socket
+    // (ENOTSOCK) or the length is negative (EINVAL).
+    bool CanTransfer(int length) const;
 
     int m_fd = kInvalidSocket;
     bool m_connecting = false; // a connect is under way: OnConnect is due

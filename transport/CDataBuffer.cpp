@@ -74,18 +74,25 @@ void CDataBuffer::Clear()
     Fit(1024);
 }
 
+const std::uint8_t* CDataBuffer::SourceOutsideBlock(const void* bytes, std::uint32_t n,
+                                                    std::vector<std::uint8_t>* own) const
+{
+    const auto* src = static_cast<const std::uint8_t*>(bytes);
+    // Bytes taken from this buffer itself must survive a move of the block.
+    if (m_begin && src >= m_begin && src < m_begin + m_capacity) {
+        own->assign(src, src + n);
+        return own->data();
+    }
+    return src;
+}
+
 std::uint32_t CDataBuffer::Append(const void* bytes, std::uint32_t n)
 {
     const std::uint32_t size = GetSize();
     if (!bytes || n == 0 || n > kMaxCapacity - size)
         return 0;
-    const auto* src = static_cast<const std::uint8_t*>(bytes);
-    // Bytes taken from this buffer itself must survive a move of the block.
     std::vector<std::uint8_t> own;
-    if (m_begin && src >= m_begin && src < m_begin + m_capacity) {
-        own.assign(src, src + n);
-        src = own.data();
-    }
+    const std::uint8_t* src = SourceOutsideBlock(bytes, n, &own);
     Reserve(size + n);
     std::memcpy(m_end, src, n);
     m_end += n;
@@ -97,12 +104,8 @@ std::uint32_t CDataBuffer::Prepend(const void* bytes, std::uint32_t n)
     const std::uint32_t size = GetSize();
     if (!bytes || n == 0 || n > kMaxCapacity - size)
         return 0;
-    const auto* src = static_cast<const std::uint8_t*>(bytes);
     std::vector<std::uint8_t> own;
-    if (m_begin && src >= m_begin && src < m_begin + m_capacity) {
-        own.assign(src, src + n);
-        src = own.data();
-    }
+    const std::uint8_t* src = SourceOutsideBlock(bytes, n, &own);
     Reserve(size + n);
     // The block exists here: Reserve of a non-zero count within kMaxCapacity always leaves one.
     // NOLINTBEGIN(clang-analyzer-core.NonNullParamChecker): the analyzer cannot see that invariant

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CDataBuffer
 {
@@ -56,6 +57,8 @@ public:
 private:
     // Moves the content into a new block of `capacity` bytes (a multiple of 1024, not below the size).
     void Reallocate(std::uint32_t capacity);
+    // `bytes`, or a copy of its `n` bytes in `own` when they lie in this buffer's block.
+    const std::uint8_t* SourceOutsideBlock(const void* bytes, std::uint32_t n, std::vector<std::uint8_t>* own) const;
 
     std::uint8_t* m_begin = nullptr; // first byte of the block
     std::uint8_t* m_end = nullptr;   // one past the last byte held

@@ -23,6 +23,12 @@ int StoreLayer(CDataBuffer& buffer)
     return buffer.Prepend(prefix, sizeof prefix) == sizeof prefix ? 1 : 0;
 }
 
+// Takes the prefix of a stored layer off the buffer, leaving its body as it is.
+int UnstoreLayer(CDataBuffer& buffer)
+{
+    return buffer.Discard(kLayerPrefixBytes) == kLayerPrefixBytes ? 1 : 0;
+}
+
 // Replaces the buffer by [flags, inputLength, 0, 0][n][body].
 int ReplaceByLayer(CDataBuffer& buffer, std::uint32_t flags, std::uint32_t inputLength, const std::uint8_t* body,
                    std::uint32_t n)
@@ -94,7 +100,7 @@ int CPacketCodec::CompressLayer(CDataBuffer& buffer, std::uint32_t direction)
     if (!TakePrefix(buffer, &header, &bodyLength))
         return 0;
     if (header.flags == 0)
-        return buffer.Discard(kLayerPrefixBytes) == kLayerPrefixBytes ? 1 : 0;
+        return UnstoreLayer(buffer);
     if (buffer.GetSize() - kLayerPrefixBytes != bodyLength)
         return 0;
     std::vector<std::uint8_t> output;
@@ -135,7 +141,7 @@ int CPacketCodec::CipherLayer(CDataBuffer& buffer, std::uint32_t direction)
     if (!TakePrefix(buffer, &header, &bodyLength))
         return 0;
     if (header.flags == 0)
-        return buffer.Discard(kLayerPrefixBytes) == kLayerPrefixBytes ? 1 : 0;
+        return UnstoreLayer(buffer);
     // The body must be all that follows, and the plain text must lie within its whole blocks: bytes beyond
     // them were never encrypted and would come out as nothing the sender wrote.
     if (buffer.GetSize() - kLayerPrefixBytes != bodyLength || header.inputLength > bodyLength - bodyLength % 16)

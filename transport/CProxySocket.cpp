@@ -399,9 +399,8 @@ void CProxySocket::SendSocks5Request()
         m_step = 3;
 }
 
-bool CProxySocket::ReadReply(std::size_t wanted, bool* failed)
+bool CProxySocket::ReadReply(std::size_t wanted, int error)
 {
-    *failed = false;
     while (m_reply.size() < wanted) {
         std::uint8_t chunk[64];
         const std::size_t want = std::min(wanted - m_reply.size(), sizeof chunk);
@@ -412,7 +411,7 @@ bool CProxySocket::ReadReply(std::size_t wanted, bool* failed)
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return false;
-        *failed = true; // the proxy's end of stream or a receive error
+        FailStep(error); // the proxy's end of stream or a receive error
         return false;
     }
     return true;
@@ -459,14 +458,33 @@ void CProxySocket::Complete()
     OnSend(0);
 }
 
+void CProxySocket::AnnounceListening(std::uint32_t address, std::uint16_t port, int nextStep)
+{
+    if (address == 0) {
+        // The proxy listens on the address we reached it at.
+        sockaddr_in proxy{};
+        if (!GetPeerName(&proxy)) {
+            FailStep(PROXYERROR_REQUESTFAILED);
+            return;
+        }
+        address = proxy.sin_addr.s_addr;
+    }
+    m_step = nextStep;
+    ResetProxyReply();
+    OnProxyListening(address, port);
+}
+
+void CProxySocket::AcceptThroughProxy()
+{
+    ResetProxyReply();
+    ClearProxyOperation();
+    OnAccept(0);
+}
+
 void CProxySocket::OnSocks4Reply()
 {
-    bool failed = false;
-    if (!ReadReply(kSocks4ReplyLength, &failed)) {
-        if (failed)
-            FailStep(PROXYERROR_REQUESTFAILED);
+    if (!ReadReply(kSocks4ReplyLength, PROXYERROR_REQUESTFAILED))
         return;
-    }
     if (m_reply[0] != 0 || m_reply[1] != kSocks4Granted) {
         FailStep(PROXYERROR_REQUESTFAILED);
         return;
@@ -476,36 +494,19 @@ void CProxySocket::OnSocks4Reply()
         return;
     }
     if (m_step == 1) {
-        std::uint32_t address = ReadAddress(&m_reply[4]);
+        const std::uint32_t address = ReadAddress(&m_reply[4]);
         const std::uint16_t port = ReadPort(&m_reply[2]);
-        if (address == 0) {
-            // The proxy listens on the address we reached it at.
-            sockaddr_in proxy{};
-            if (!GetPeerName(&proxy)) {
-                FailStep(PROXYERROR_REQUESTFAILED);
-                return;
-            }
-            address = proxy.sin_addr.s_addr;
-        }
-        m_step = 2;
-        ResetProxyReply();
-        OnProxyListening(address, port);
+        AnnounceListening(address, port, 2);
         return;
     }
-    ResetProxyReply();
-    ClearProxyOperation();
-    OnAccept(0);
+    AcceptThroughProxy();
 }
 
 void CProxySocket::OnSocks5Reply()
 {
-    bool failed = false;
     if (m_step == 1) {
-        if (!ReadReply(2, &failed)) {
-            if (failed)
-                FailStep(PROXYERROR_REQUESTFAILED);
+        if (!ReadReply(2, PROXYERROR_REQUESTFAILED))
             return;
-        }
         const std::uint8_t version = m_reply[0];
         const std::uint8_t method = m_reply[1];
         ResetProxyReply();
@@ -534,11 +535,8 @@ void CProxySocket::OnSocks5Reply()
         return;
     }
     if (m_step == 2) {
-        if (!ReadReply(2, &failed)) {
-            if (failed)
-                FailStep(PROXYERROR_AUTHFAILED);
+        if (!ReadReply(2, PROXYERROR_AUTHFAILED))
             return;
-        }
         const bool accepted = m_reply[1] == 0;
         ResetProxyReply();
         if (!accepted)
@@ -549,11 +547,8 @@ void CProxySocket::OnSocks5Reply()
     }
     // Step 3 (the answer to the request) or 4 (a listen's second answer): the first five bytes tell the length.
     if (m_expected == 0) {
-        if (!ReadReply(kSocks5HeadLength, &failed)) {
-            if (failed)
-                FailStep(PROXYERROR_REQUESTFAILED);
+        if (!ReadReply(kSocks5HeadLength, PROXYERROR_REQUESTFAILED))
             return;
-        }
         if (m_reply[0] != kSocks5Version || m_reply[1] != 0) {
             FailStep(PROXYERROR_REQUESTFAILED);
             return;
@@ -564,34 +559,19 @@ void CProxySocket::OnSocks5Reply()
             return;
         }
     }
-    if (!ReadReply(m_expected, &failed)) {
-        if (failed)
-            FailStep(PROXYERROR_REQUESTFAILED);
+    if (!ReadReply(m_expected, PROXYERROR_REQUESTFAILED))
         return;
-    }
     if (m_operation == PROXYOP_CONNECT) {
         Complete();
         return;
     }
     if (m_step == 3) {
-        std::uint32_t address = m_reply[3] == kAddressIPv4 ? ReadAddress(&m_reply[4]) : 0;
+        const std::uint32_t address = m_reply[3] == kAddressIPv4 ? ReadAddress(&m_reply[4]) : 0;
         const std::uint16_t port = ReadPort(&m_reply[m_reply.size() - 2]);
-        if (address == 0) {
-            sockaddr_in proxy{};
-            if (!GetPeerName(&proxy)) {
-                FailStep(PROXYERROR_REQUESTFAILED);
-                return;
-            }
-            address = proxy.sin_addr.s_addr;
-        }
-        m_step = 4;
-        ResetProxyReply();
-        OnProxyListening(address, port);
+        AnnounceListening(address, port, 4);
         return;
     }
-    ResetProxyReply();
-    ClearProxyOperation();
-    OnAccept(0);
+    AcceptThroughProxy();
 }
 
 void CProxySocket::OnHttpReply()

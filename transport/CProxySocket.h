@@ -106,7 +106,13 @@ private:
     void ClearProxyOperation();
     void FailStep(int error);
     bool SendAllOrFail(const std::vector<std::uint8_t>& request);
-    bool ReadReply(std::size_t wanted, bool* failed);
+    // Reads the current reply up to `wanted` bytes; false while more are to come, or after failing the step
+    // with `error` when the proxy hangs up or the receive fails.
+    bool ReadReply(std::size_t wanted, int error);
+    // A listen's first answer came: tells where the proxy listens (its own address when it says 0.0.0.0).
+    void AnnounceListening(std::uint32_t address, std::uint16_t port, int nextStep);
+    // A listen's second answer came: the proxy connection is the accepted one.
+    void AcceptThroughProxy();
     void SendFirstRequest();
     void SendSocks5Request();
     void OnSocks4Reply();
