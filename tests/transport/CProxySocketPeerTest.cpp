@@ -2,6 +2,7 @@
 // every proxy type with and without credentials, and how each kind of reply (split, every SOCKS5 address type,
 // refusals, malformed, endless, none) ends the call. After a successful handshake the peer sends "GAME" behind
 // its reply in the same write: those four bytes must still be in the socket, so no reply was read past its end.
+#include "ListeningProxy.h"
 #include "ProxyFixtures.h"
 #include "platform/Clock.h"
 #include "platform/Resolver.h"
@@ -18,6 +19,7 @@
 
 using proxytest::Child;
 using proxytest::FromHex;
+using proxytest::ListeningProxy;
 using proxytest::ReadExactly;
 using proxytest::SendAllBlocking;
 using proxytest::StartProxyPeer;
@@ -397,33 +399,6 @@ TEST_F(ProxyPeer, ProxyThatNeverFinishesEndsAtTheTimeOut)
     }
 }
 
-namespace {
-
-// Drives a listen through the proxy by hand and records what it is told.
-class Listening : public CProxySocket
-{
-public:
-    int listening = 0, accepted = 0, failed = 0;
-    int failedOperation = PROXYOP_NONE;
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-
-    void OnAccept(int) override { ++accepted; }
-    void OnProxyFailed(int operation) override
-    {
-        ++failed;
-        failedOperation = operation;
-    }
-    void OnProxyListening(std::uint32_t a, std::uint16_t p) override
-    {
-        ++listening;
-        address = a;
-        port = p;
-    }
-};
-
-} // namespace
-
 TEST_F(ProxyPeer, ListenThroughSocksTellsTheAddressThenTheConnection)
 {
     struct {
@@ -443,15 +418,9 @@ TEST_F(ProxyPeer, ListenThroughSocksTellsTheAddressThenTheConnection)
         Child peer;
         unsigned short port = 0;
         ASSERT_TRUE(StartProxyPeer(peer, {"--proto", c.proto, "--reply-addr", "0.0.0.0", "--after", kGameHex}, &port));
-        Listening s;
-        ASSERT_TRUE(s.Create());
-        s.SetProxy(c.type, "127.0.0.1", port);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(s.ListenViaProxy(from), 1);
-        for (int i = 0; i < 300 && s.accepted == 0 && s.failed == 0; ++i)
-            s.PollOnce(20);
+        ListeningProxy s;
+        ASSERT_TRUE(s.StartListen(c.type, port));
+        s.PollUntil(s.accepted, 300);
         ASSERT_EQ(s.accepted, 1);
         EXPECT_EQ(s.listening, 1);
         EXPECT_EQ(s.address, htonl(INADDR_LOOPBACK)); // 0.0.0.0 in the reply: the proxy's own address
@@ -473,15 +442,9 @@ TEST_F(ProxyPeer, ListenRefusedInTheSecondReplyFailsTheListen)
         Child peer;
         unsigned short port = 0;
         ASSERT_TRUE(StartProxyPeer(peer, {"--proto", proto, "--second-refused"}, &port));
-        Listening s;
-        ASSERT_TRUE(s.Create());
-        s.SetProxy(type, "127.0.0.1", port);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(s.ListenViaProxy(from), 1);
-        for (int i = 0; i < 300 && s.accepted == 0 && s.failed == 0; ++i)
-            s.PollOnce(20);
+        ListeningProxy s;
+        ASSERT_TRUE(s.StartListen(type, port));
+        s.PollUntil(s.accepted, 300);
         EXPECT_EQ(s.listening, 1); // the first reply stood
         EXPECT_EQ(s.accepted, 0);
         ASSERT_EQ(s.failed, 1);

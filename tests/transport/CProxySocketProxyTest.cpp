@@ -3,6 +3,7 @@
 // Basic credentials). Each daemon runs from a temp folder with its own configuration on 127.0.0.1 and a free port
 // and is stopped by its pid. The target behind the proxy is a small loopback server in this process that greets
 // with "GAME" and answers "ping" with "pong".
+#include "ListeningProxy.h"
 #include "ProxyFixtures.h"
 #include "platform/Clock.h"
 #include "platform/Resolver.h"
@@ -27,6 +28,8 @@
 using proxytest::Child;
 using proxytest::FreeLoopbackPort;
 using proxytest::HaveProgram;
+using proxytest::ListeningProxy;
+using proxytest::LoopbackAddress;
 using proxytest::ReadExactly;
 using proxytest::SendAllBlocking;
 using proxytest::TempDir;
@@ -67,9 +70,7 @@ public:
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in a = LoopbackAddress();
         socklen_t length = sizeof a;
         bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         listen(m_fd, 8);
@@ -262,6 +263,23 @@ protected:
                                             m_dir.File(auth ? "squid-auth.err" : "squid.err")));
     }
 
+    // An HTTP proxy started by `start`, open and then asking for the user "user" with the password "pass":
+    // the open one lets anybody through, the other only the right credentials.
+    template <typename Start>
+    void ExpectHttpProxyConnects(Start start, const char* authName)
+    {
+        for (bool auth : {false, true}) {
+            SCOPED_TRACE(auth ? authName : "open");
+            Child proxy;
+            unsigned short port = 0;
+            ASSERT_NO_FATAL_FAILURE(start(proxy, auth, &port));
+            ExpectConnect("localhost", PROXY_HTTP11, port, "", "", !auth, PROXYERROR_REQUESTFAILED);
+            ExpectConnect("127.0.0.1", PROXY_HTTP11, port, "user", "pass", true);
+            if (auth)
+                ExpectConnect("localhost", PROXY_HTTP11, port, "user", "wrong", false, PROXYERROR_REQUESTFAILED);
+        }
+    }
+
     Target m_target;
     TempDir m_dir;
 };
@@ -348,53 +366,15 @@ TEST_F(RealProxy, SshDynamicForwardSocks4aByName)
 
 TEST_F(RealProxy, TinyproxyConnectWithAndWithoutBasicCredentials)
 {
-    for (bool auth : {false, true}) {
-        SCOPED_TRACE(auth ? "with BasicAuth" : "open");
-        Child tinyproxy;
-        unsigned short port = 0;
-        ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, auth, &port));
-        ExpectConnect("localhost", PROXY_HTTP11, port, "", "", !auth, PROXYERROR_REQUESTFAILED);
-        ExpectConnect("127.0.0.1", PROXY_HTTP11, port, "user", "pass", true);
-        if (auth)
-            ExpectConnect("localhost", PROXY_HTTP11, port, "user", "wrong", false, PROXYERROR_REQUESTFAILED);
-    }
+    ExpectHttpProxyConnects([this](Child& c, bool auth, unsigned short* p) { StartTinyproxy(c, auth, p); },
+                            "with BasicAuth");
 }
 
 TEST_F(RealProxy, SquidConnectWithAndWithoutBasicCredentials)
 {
-    for (bool auth : {false, true}) {
-        SCOPED_TRACE(auth ? "with basic_ncsa_auth" : "open");
-        Child squid;
-        unsigned short port = 0;
-        ASSERT_NO_FATAL_FAILURE(StartSquid(squid, auth, &port));
-        ExpectConnect("localhost", PROXY_HTTP11, port, "", "", !auth, PROXYERROR_REQUESTFAILED);
-        ExpectConnect("127.0.0.1", PROXY_HTTP11, port, "user", "pass", true);
-        if (auth)
-            ExpectConnect("localhost", PROXY_HTTP11, port, "user", "wrong", false, PROXYERROR_REQUESTFAILED);
-    }
+    ExpectHttpProxyConnects([this](Child& c, bool auth, unsigned short* p) { StartSquid(c, auth, p); },
+                            "with basic_ncsa_auth");
 }
-
-namespace {
-
-// A listen through the proxy, driven by hand.
-class Listening : public CProxySocket
-{
-public:
-    int listening = 0, accepted = 0, failed = 0;
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-
-    void OnAccept(int) override { ++accepted; }
-    void OnProxyFailed(int) override { ++failed; }
-    void OnProxyListening(std::uint32_t a, std::uint16_t p) override
-    {
-        ++listening;
-        address = a;
-        port = p;
-    }
-};
-
-} // namespace
 
 TEST_F(RealProxy, DanteBindAcceptsOneConnection)
 {
@@ -403,15 +383,9 @@ TEST_F(RealProxy, DanteBindAcceptsOneConnection)
     ASSERT_NO_FATAL_FAILURE(StartDante(dante, "none", &proxyPort));
     for (int type : {PROXY_SOCKS4, PROXY_SOCKS5}) {
         SCOPED_TRACE(type);
-        Listening s;
-        ASSERT_TRUE(s.Create());
-        s.SetProxy(type, "127.0.0.1", proxyPort);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(s.ListenViaProxy(from), 1);
-        for (int i = 0; i < 250 && s.listening == 0 && s.failed == 0; ++i)
-            s.PollOnce(20);
+        ListeningProxy s;
+        ASSERT_TRUE(s.StartListen(type, proxyPort));
+        s.PollUntil(s.listening, 250);
         ASSERT_EQ(s.listening, 1);
         // The peer connects to where the proxy listens.
         const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -420,8 +394,7 @@ TEST_F(RealProxy, DanteBindAcceptsOneConnection)
         there.sin_addr.s_addr = s.address;
         there.sin_port = s.port;
         ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&there), sizeof there), 0);
-        for (int i = 0; i < 250 && s.accepted == 0 && s.failed == 0; ++i)
-            s.PollOnce(20);
+        s.PollUntil(s.accepted, 250);
         ASSERT_EQ(s.accepted, 1);
         CAsyncSocket other;
         ASSERT_EQ(s.Accept(other), 1);

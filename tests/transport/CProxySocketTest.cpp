@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+using proxytest::LoopbackAddress;
 using proxytest::ReadExactly;
 using proxytest::SendAllBlocking;
 
@@ -28,9 +29,7 @@ struct Listener {
     Listener()
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in a = LoopbackAddress();
         socklen_t length = sizeof a;
         EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         EXPECT_EQ(listen(fd, 4), 0);
@@ -108,9 +107,7 @@ TEST_F(ProxySocketUnit, BadArgumentsFailWithoutConnecting)
     EXPECT_EQ(proxy.Accept(0), -1);
 
     // HTTP has no BIND, and a listen needs a proxy.
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in peer = LoopbackAddress();
     for (int type : {PROXY_NONE, PROXY_HTTP11}) {
         CProxySocket p;
         ASSERT_TRUE(p.Create());

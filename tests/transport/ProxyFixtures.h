@@ -2,6 +2,7 @@
 // their pid, a temp folder, free loopback ports, and plain blocking helpers for the far end of a tunnel.
 #pragma once
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include <string>
@@ -51,6 +52,8 @@ private:
     std::string m_path;
 };
 
+// The IPv4 address 127.0.0.1:port (`port` in host order; 0 for any port).
+sockaddr_in LoopbackAddress(unsigned short port = 0);
 // A TCP port on 127.0.0.1 that was free a moment ago.
 unsigned short FreeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:port.
