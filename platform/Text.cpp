@@ -70,30 +70,27 @@ std::size_t SkipUtf8(std::string_view s)
     return i;
 }
 
+// Whether every byte is below 0x80: such text reads the same in GBK and UTF-8.
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk)
 {
-    bool ascii = true;
-    for (char c : gbk)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    if (IsAscii(gbk))
         return std::string(gbk);
     return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD", SkipGbk);
 }
 
 std::string Utf8ToGbk(std::string_view utf8)
 {
-    bool ascii = true;
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    if (IsAscii(utf8))
         return std::string(utf8);
     return Convert("GBK", "UTF-8", utf8, "?", SkipUtf8);
 }

@@ -74,26 +74,26 @@ void CDataBuffer::Clear()
     Fit(1024);
 }
 
-const std::uint8_t* CDataBuffer::SourceOutsideBlock(const void* bytes, std::uint32_t n,
-                                                    std::vector<std::uint8_t>* own) const
+const std::uint8_t* CDataBuffer::GrowFor(const void* bytes, std::uint32_t n, std::vector<std::uint8_t>* own)
 {
+    if (!bytes || n == 0 || n > kMaxCapacity - GetSize())
+        return nullptr;
     const auto* src = static_cast<const std::uint8_t*>(bytes);
     // Bytes taken from this buffer itself must survive a move of the block.
     if (m_begin && src >= m_begin && src < m_begin + m_capacity) {
         own->assign(src, src + n);
-        return own->data();
+        src = own->data();
     }
+    Reserve(GetSize() + n);
     return src;
 }
 
 std::uint32_t CDataBuffer::Append(const void* bytes, std::uint32_t n)
 {
-    const std::uint32_t size = GetSize();
-    if (!bytes || n == 0 || n > kMaxCapacity - size)
-        return 0;
     std::vector<std::uint8_t> own;
-    const std::uint8_t* src = SourceOutsideBlock(bytes, n, &own);
-    Reserve(size + n);
+    const std::uint8_t* src = GrowFor(bytes, n, &own);
+    if (!src)
+        return 0;
     std::memcpy(m_end, src, n);
     m_end += n;
     return n;
@@ -101,12 +101,11 @@ std::uint32_t CDataBuffer::Append(const void* bytes, std::uint32_t n)
 
 std::uint32_t CDataBuffer::Prepend(const void* bytes, std::uint32_t n)
 {
-    const std::uint32_t size = GetSize();
-    if (!bytes || n == 0 || n > kMaxCapacity - size)
-        return 0;
     std::vector<std::uint8_t> own;
-    const std::uint8_t* src = SourceOutsideBlock(bytes, n, &own);
-    Reserve(size + n);
+    const std::uint8_t* src = GrowFor(bytes, n, &own);
+    if (!src)
+        return 0;
+    const std::uint32_t size = GetSize();
     // The block exists here: Reserve of a non-zero count within kMaxCapacity always leaves one.
     // NOLINTBEGIN(clang-analyzer-core.NonNullParamChecker): the analyzer cannot see that invariant
     if (size > 0)

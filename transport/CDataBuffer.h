@@ -57,8 +57,9 @@ public:
 private:
     // Moves the content into a new block of `capacity` bytes (a multiple of 1024, not below the size).
     void Reallocate(std::uint32_t capacity);
-    // `bytes`, or a copy of its `n` bytes in `own` when they lie in this buffer's block.
-    const std::uint8_t* SourceOutsideBlock(const void* bytes, std::uint32_t n, std::vector<std::uint8_t>* own) const;
+    // Makes room for `n` more bytes from `bytes`: where to copy them from (`bytes`, or a copy in `own` when they
+    // lie in this buffer's block, which the growth may move), or null when nothing may be added.
+    const std::uint8_t* GrowFor(const void* bytes, std::uint32_t n, std::vector<std::uint8_t>* own);
 
     std::uint8_t* m_begin = nullptr; // first byte of the block
     std::uint8_t* m_end = nullptr;   // one past the last byte held

@@ -575,27 +575,26 @@ bool CNetSocket::PostToTarget(std::unique_ptr<NetMessagePost> post)
     return false;
 }
 
-int CNetSocket::NotifyError()
+void CNetSocket::PostEvent(std::uint32_t code)
 {
     if (!m_notifyWindow && !m_notifyThread)
-        return 1;
+        return;
     auto post = std::make_unique<NetMessagePost>();
     post->context.socket = m_socket.load();
     post->context.connectionId = GetConnectionId();
-    post->message.SetCode(NET_EVENT_ERROR);
+    post->message.SetCode(code);
     PostToTarget(std::move(post));
+}
+
+int CNetSocket::NotifyError()
+{
+    PostEvent(NET_EVENT_ERROR);
     return 1;
 }
 
 int CNetSocket::NotifyClosed()
 {
-    if (!m_notifyWindow && !m_notifyThread)
-        return 1;
-    auto post = std::make_unique<NetMessagePost>();
-    post->context.socket = m_socket.load();
-    post->context.connectionId = GetConnectionId();
-    post->message.SetCode(NET_EVENT_CLOSED);
-    PostToTarget(std::move(post));
+    PostEvent(NET_EVENT_CLOSED);
     return 1;
 }
 

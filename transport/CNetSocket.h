@@ -138,6 +138,8 @@ protected:
 
     // Posts a connection event or message to the notify target; false when nobody took it.
     bool PostToTarget(std::unique_ptr<NetMessagePost> post);
+    // Posts the connection event `code` (no data) to the notify target, when there is one.
+    void PostEvent(std::uint32_t code);
     // Marks the peer's stream broken after a partial packet and reports it once.
     void MarkBroken(PeerRecord& peer);
     // The work of Close, also run by the destructor (no virtual dispatch there).

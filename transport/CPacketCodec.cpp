@@ -23,12 +23,6 @@ int StoreLayer(CDataBuffer& buffer)
     return buffer.Prepend(prefix, sizeof prefix) == sizeof prefix ? 1 : 0;
 }
 
-// Takes the prefix of a stored layer off the buffer, leaving its body as it is.
-int UnstoreLayer(CDataBuffer& buffer)
-{
-    return buffer.Discard(kLayerPrefixBytes) == kLayerPrefixBytes ? 1 : 0;
-}
-
 // Replaces the buffer by [flags, inputLength, 0, 0][n][body].
 int ReplaceByLayer(CDataBuffer& buffer, std::uint32_t flags, std::uint32_t inputLength, const std::uint8_t* body,
                    std::uint32_t n)
@@ -44,12 +38,20 @@ int ReplaceByLayer(CDataBuffer& buffer, std::uint32_t flags, std::uint32_t input
     return n == 0 || buffer.Append(body, n) == n ? 1 : 0;
 }
 
-// Reads the prefix of a layer; false when fewer than 20 bytes are there.
-bool TakePrefix(const CDataBuffer& buffer, LayerHeader* header, std::uint32_t* bodyLength)
+// The first steps of decoding a layer: false with *result set when they settle it (0 when the direction is not a
+// decode or fewer than 20 bytes are there; a stored layer has its prefix taken off, its body staying as it is);
+// true with the prefix read when a method's body follows.
+bool OpenLayer(CDataBuffer& buffer, std::uint32_t direction, LayerHeader* header, std::uint32_t* bodyLength,
+               int* result)
 {
-    if (buffer.GetSize() < kLayerPrefixBytes)
+    *result = 0;
+    if (direction != CODEC_DECODE || buffer.GetSize() < kLayerPrefixBytes)
         return false;
     ReadLayerPrefix(buffer.GetAt(0), header, bodyLength);
+    if (header->flags == 0) {
+        *result = buffer.Discard(kLayerPrefixBytes) == kLayerPrefixBytes ? 1 : 0;
+        return false;
+    }
     return true;
 }
 }  // namespace
@@ -93,14 +95,11 @@ int CPacketCodec::CompressLayer(CDataBuffer& buffer, std::uint32_t direction)
             return StoreLayer(buffer);  // a compression that fails leaves the layer stored
         return ReplaceByLayer(buffer, flags, n, output.data(), static_cast<std::uint32_t>(output.size()));
     }
-    if (direction != CODEC_DECODE)
-        return 0;
     LayerHeader header;
     std::uint32_t bodyLength = 0;
-    if (!TakePrefix(buffer, &header, &bodyLength))
-        return 0;
-    if (header.flags == 0)
-        return UnstoreLayer(buffer);
+    int settled = 0;
+    if (!OpenLayer(buffer, direction, &header, &bodyLength, &settled))
+        return settled;
     if (buffer.GetSize() - kLayerPrefixBytes != bodyLength)
         return 0;
     std::vector<std::uint8_t> output;
@@ -134,14 +133,11 @@ int CPacketCodec::CipherLayer(CDataBuffer& buffer, std::uint32_t direction)
             return 0;
         return ReplaceByLayer(buffer, flags, n, block.data(), blockLength);
     }
-    if (direction != CODEC_DECODE)
-        return 0;
     LayerHeader header;
     std::uint32_t bodyLength = 0;
-    if (!TakePrefix(buffer, &header, &bodyLength))
-        return 0;
-    if (header.flags == 0)
-        return UnstoreLayer(buffer);
+    int settled = 0;
+    if (!OpenLayer(buffer, direction, &header, &bodyLength, &settled))
+        return settled;
     // The body must be all that follows, and the plain text must lie within its whole blocks: bytes beyond
     // them were never encrypted and would come out as nothing the sender wrote.
     if (buffer.GetSize() - kLayerPrefixBytes != bodyLength || header.inputLength > bodyLength - bodyLength % 16)

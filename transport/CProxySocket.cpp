@@ -135,13 +135,20 @@ void CProxySocket::SetProxy(int type, const std::string& proxyHost, unsigned sho
     }
 }
 
-int CProxySocket::Connect(const std::string& host, unsigned short port)
+bool CProxySocket::BeginOperation()
 {
     m_lastError = PROXYERROR_NONE;
     if (m_operation != PROXYOP_NONE) {
         errno = EALREADY;
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int CProxySocket::Connect(const std::string& host, unsigned short port)
+{
+    if (!BeginOperation())
+        return 0;
     in_addr resolved{};
     const bool known = ResolveHostIPv4(host, &resolved);
     if (m_proxyType == PROXY_NONE) {
@@ -172,11 +179,8 @@ int CProxySocket::Connect(const std::string& host, unsigned short port)
 
 int CProxySocket::Connect(const sockaddr_in& target)
 {
-    m_lastError = PROXYERROR_NONE;
-    if (m_operation != PROXYOP_NONE) {
-        errno = EALREADY;
+    if (!BeginOperation())
         return 0;
-    }
     if (m_proxyType == PROXY_NONE)
         return ConnectAddress(target);
     if (m_proxyType < PROXY_SOCKS4 || m_proxyType > PROXY_HTTP11 || target.sin_family != AF_INET) {
@@ -191,11 +195,8 @@ int CProxySocket::Connect(const sockaddr_in& target)
 
 int CProxySocket::ListenViaProxy(const sockaddr_in& peer)
 {
-    m_lastError = PROXYERROR_NONE;
-    if (m_operation != PROXYOP_NONE) {
-        errno = EALREADY;
+    if (!BeginOperation())
         return 0;
-    }
     // Only SOCKS has a BIND command.
     if (m_proxyType < PROXY_SOCKS4 || m_proxyType > PROXY_SOCKS5) {
         m_lastError = PROXYERROR_NOCONN;

@@ -101,6 +101,8 @@ protected:
     virtual void OnProxyListening(std::uint32_t address, std::uint16_t port);
 
 private:
+    // Clears the last error; false (errno EALREADY) while a handshake runs.
+    bool BeginOperation();
     int StartProxyConnect(int operation);
     void ResetProxyReply();
     void ClearProxyOperation();
