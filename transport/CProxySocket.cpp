@@ -103,6 +103,16 @@ bool EncodeBasicCredentials(const std::string& plain, std::string* out)
     return true;
 }
 
+// The IPv4 socket address of `address` and `port` (host order).
+sockaddr_in IPv4Address(in_addr address, unsigned short port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr = address;
+    return a;
+}
+
 } // namespace
 
 void CProxySocket::SetProxy(int type)
@@ -156,11 +166,7 @@ int CProxySocket::Connect(const std::string& host, unsigned short port)
             errno = EINVAL;
             return 0;
         }
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(port);
-        target.sin_addr = resolved;
-        return ConnectAddress(target);
+        return ConnectAddress(IPv4Address(resolved, port));
     }
     if (m_proxyType < PROXY_SOCKS4 || m_proxyType > PROXY_HTTP11 || host.empty()) {
         errno = EINVAL;
@@ -171,10 +177,7 @@ int CProxySocket::Connect(const std::string& host, unsigned short port)
         errno = EINVAL;
         return 0;
     }
-    m_targetHost = host;
-    m_targetPort = htons(port);
-    m_targetAddress = known ? resolved.s_addr : 0;
-    return StartProxyConnect(PROXYOP_CONNECT);
+    return StartProxyConnect(PROXYOP_CONNECT, host, htons(port), known ? resolved.s_addr : 0);
 }
 
 int CProxySocket::Connect(const sockaddr_in& target)
@@ -187,10 +190,7 @@ int CProxySocket::Connect(const sockaddr_in& target)
         errno = EINVAL;
         return 0;
     }
-    m_targetHost.clear();
-    m_targetPort = target.sin_port;
-    m_targetAddress = target.sin_addr.s_addr;
-    return StartProxyConnect(PROXYOP_CONNECT);
+    return StartProxyConnect(PROXYOP_CONNECT, "", target.sin_port, target.sin_addr.s_addr);
 }
 
 int CProxySocket::ListenViaProxy(const sockaddr_in& peer)
@@ -203,25 +203,22 @@ int CProxySocket::ListenViaProxy(const sockaddr_in& peer)
         errno = EINVAL;
         return 0;
     }
-    m_targetHost.clear();
-    m_targetPort = 0;
-    m_targetAddress = peer.sin_addr.s_addr;
-    return StartProxyConnect(PROXYOP_LISTEN);
+    return StartProxyConnect(PROXYOP_LISTEN, "", 0, peer.sin_addr.s_addr);
 }
 
-int CProxySocket::StartProxyConnect(int operation)
+int CProxySocket::StartProxyConnect(int operation, const std::string& host, std::uint16_t port,
+                                    std::uint32_t address)
 {
+    m_targetHost = host;
+    m_targetPort = port;
+    m_targetAddress = address;
     in_addr proxy{};
     if (!ResolveHostIPv4(m_proxyHost, &proxy)) {
         m_lastError = PROXYERROR_NOCONN;
         errno = EINVAL;
         return 0;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_proxyPort);
-    address.sin_addr = proxy;
-    if (!ConnectAddress(address) && errno != EWOULDBLOCK) {
+    if (!ConnectAddress(IPv4Address(proxy, m_proxyPort)) && errno != EWOULDBLOCK) {
         m_lastError = PROXYERROR_NOCONN;
         return 0;
     }

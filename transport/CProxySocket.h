@@ -103,7 +103,9 @@ protected:
 private:
     // Clears the last error; false (errno EALREADY) while a handshake runs.
     bool BeginOperation();
-    int StartProxyConnect(int operation);
+    // Sets the target (`host` empty when it goes by address; port and address in network order) and connects to
+    // the proxy for `operation`: 1 when the connect stands or is under way, 0 with the error set.
+    int StartProxyConnect(int operation, const std::string& host, std::uint16_t port, std::uint32_t address);
     void ResetProxyReply();
     void ClearProxyOperation();
     void FailStep(int error);

@@ -56,6 +56,13 @@ void CheckTunnel(int fd, Child& peer)
     EXPECT_EQ(tunnel, ToHex("ping"));
 }
 
+// The test peer with `options`, sending "GAME" behind its last reply.
+bool StartGamePeer(Child& peer, std::vector<std::string> options, unsigned short* port)
+{
+    options.insert(options.end(), {"--after", kGameHex});
+    return StartProxyPeer(peer, options, port);
+}
+
 struct RequestCase {
     const char* name;
     int type;
@@ -203,9 +210,7 @@ TEST_F(ProxyPeer, RequestsAreByteExact)
         SetResolverHook(c.resolvable ? ResolveLoopbackOnly : ResolveNumericOnly);
         Child peer;
         unsigned short port = 0;
-        std::vector<std::string> options = c.peerOptions;
-        options.insert(options.end(), {"--after", kGameHex});
-        ASSERT_TRUE(StartProxyPeer(peer, options, &port));
+        ASSERT_TRUE(StartGamePeer(peer, c.peerOptions, &port));
         CBlockingProxySocket s;
         ASSERT_EQ(s.ConnectWithTimeout(c.host, kTargetPort, c.type, "127.0.0.1", port, c.user, c.password, 10, 1), 1);
         // Writable once when the proxy connection stood, then once more when the handshake ended.
@@ -357,9 +362,7 @@ TEST_F(ProxyPeer, RepliesEndTheCallAsTheyShould)
         SCOPED_TRACE(c.name);
         Child peer;
         unsigned short port = 0;
-        std::vector<std::string> options = c.peerOptions;
-        options.insert(options.end(), {"--after", kGameHex});
-        ASSERT_TRUE(StartProxyPeer(peer, options, &port));
+        ASSERT_TRUE(StartGamePeer(peer, c.peerOptions, &port));
         CBlockingProxySocket s;
         const std::uint64_t start = MonotonicMs();
         ASSERT_EQ(s.ConnectWithTimeout("127.0.0.1", kTargetPort, c.type, "127.0.0.1", port, c.user, c.password, 10, 1),
@@ -417,7 +420,7 @@ TEST_F(ProxyPeer, ListenThroughSocksTellsTheAddressThenTheConnection)
         SCOPED_TRACE(c.proto);
         Child peer;
         unsigned short port = 0;
-        ASSERT_TRUE(StartProxyPeer(peer, {"--proto", c.proto, "--reply-addr", "0.0.0.0", "--after", kGameHex}, &port));
+        ASSERT_TRUE(StartGamePeer(peer, {"--proto", c.proto, "--reply-addr", "0.0.0.0"}, &port));
         ListeningProxy s;
         ASSERT_TRUE(s.StartListen(c.type, port));
         s.PollUntil(s.accepted, 300);
