@@ -159,11 +159,11 @@ void JudgeMove(CQiPan& board, MoveInfo& move)
     board.Selection.row = move.fromRow;
     board.Selection.column = move.fromColumn;
     int chasedCount = 0;
-    Square chased[4];
-    move.flags = board.EvaluateMove(move.toRow, move.toColumn, &chasedCount, chased);
+    SquareList chased; // the rules fill a whole square list before they count
+    move.flags = board.EvaluateMove(move.toRow, move.toColumn, &chasedCount, chased.data());
     const PieceMap map = board.Pieces();
     for (int i = 0; i < 4; ++i)
-        move.chased[i] = i < chasedCount ? map.Get(chased[i]) : -1;
+        move.chased[i] = i < chasedCount ? map.Get(chased[static_cast<std::size_t>(i)]) : -1;
     board.Selection = BoardSelection{};
 }
 
