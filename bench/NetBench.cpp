@@ -81,6 +81,16 @@ void Echo(int listener, bool packets)
     CloseSocket(fd);
 }
 
+// The awaited request of both round-trip measurements: `size` bytes of data.
+NetMessage RequestOf(std::int64_t size)
+{
+    NetMessage request;
+    request.SetCode(201001);
+    const std::string data(static_cast<std::size_t>(size), 'r');
+    request.SetData(data.data(), static_cast<std::int32_t>(data.size()));
+    return request;
+}
+
 void BM_NetSocketAwaitedRequest(benchmark::State& state)
 {
     std::uint16_t port = 0;
@@ -92,10 +102,7 @@ void BM_NetSocketAwaitedRequest(benchmark::State& state)
         state.SkipWithError("no connection");
     }
     NoDelay(s.GetSocket());
-    NetMessage request;
-    request.SetCode(201001);
-    const std::string data(static_cast<std::size_t>(state.range(0)), 'r');
-    request.SetData(data.data(), static_cast<std::int32_t>(data.size()));
+    const NetMessage request = RequestOf(state.range(0));
     MsgContext context;
     context.responseWanted = 1;
     for (auto _ : state) {
@@ -116,10 +123,7 @@ BENCHMARK(BM_NetSocketAwaitedRequest)->Arg(16)->Arg(1000)->UseRealTime();
 void BM_RawTcpPingPongSameBytes(benchmark::State& state)
 {
     // The packet the awaited request puts on the wire, sent and read back over a plain socket.
-    NetMessage request;
-    request.SetCode(201001);
-    const std::string data(static_cast<std::size_t>(state.range(0)), 'r');
-    request.SetData(data.data(), static_cast<std::int32_t>(data.size()));
+    const NetMessage request = RequestOf(state.range(0));
     CDataBuffer encoded, pieces, packet;
     AppendMessageBytes(request, encoded);
     CPacketCodec codec(kKey, 128, CODEC_AES, 0);
@@ -163,15 +167,22 @@ NetMessage MessageOf(std::int64_t size)
     return m;
 }
 
+// What the sender does to a message before it cuts packets: its bytes, coded with AES, in chunks of 4000.
+void EncodeToPieces(const NetMessage& m, CDataBuffer& pieces)
+{
+    CDataBuffer bytes;
+    AppendMessageBytes(m, bytes);
+    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    codec.ApplyCodec(bytes, CODEC_ENCODE);
+    SplitChunks(bytes, pieces, 4000);
+}
+
 void BM_CodecEncode(benchmark::State& state)
 {
     const NetMessage m = MessageOf(state.range(0));
     for (auto _ : state) {
-        CDataBuffer bytes, pieces;
-        AppendMessageBytes(m, bytes);
-        CPacketCodec codec(kKey, 128, CODEC_AES, 0);
-        codec.ApplyCodec(bytes, CODEC_ENCODE);
-        SplitChunks(bytes, pieces, 4000);
+        CDataBuffer pieces;
+        EncodeToPieces(m, pieces);
         benchmark::DoNotOptimize(pieces.GetSize());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -181,11 +192,8 @@ BENCHMARK(BM_CodecEncode)->Arg(100)->Arg(4096)->Arg(65536)->Arg(4 << 20);
 void BM_CodecDecode(benchmark::State& state)
 {
     const NetMessage m = MessageOf(state.range(0));
-    CDataBuffer bytes, pieces;
-    AppendMessageBytes(m, bytes);
-    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
-    codec.ApplyCodec(bytes, CODEC_ENCODE);
-    SplitChunks(bytes, pieces, 4000);
+    CDataBuffer pieces;
+    EncodeToPieces(m, pieces);
     std::vector<std::uint8_t> buffer(24, 0);
     buffer.insert(buffer.end(), pieces.GetAt(0), pieces.GetAt(0) + pieces.GetSize());
     for (auto _ : state) {
