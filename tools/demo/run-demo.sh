@@ -4,7 +4,8 @@
 #
 #   tools/demo/run-demo.sh [--server-script <json>] [--expect-failure <text>] <qnbe-demo> [python] [demo arguments]
 #
-# Exits with the demo's status (1 as well when the server does not come up). With --expect-failure the run
+# The record file goes into a folder of this run (removed at the end) unless the demo arguments name one with
+# --records. Exits with the demo's status (1 as well when the server does not come up). With --expect-failure the run
 # succeeds only when the demo fails with status 1 and its reason contains the text.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,8 +59,13 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
+# Without a records folder of the caller's, the record file goes away with this run's folder.
+records=(--records "$work/records")
+for arg in "$@"; do
+  [ "$arg" = --records ] && records=()
+done
 status=0
-"$demo" "$port" 127.0.0.1 "$@" 2>"$work/demo.err" || status=$?
+"$demo" "$port" 127.0.0.1 "${records[@]}" "$@" 2>"$work/demo.err" || status=$?
 cat "$work/demo.err" >&2
 if [ -n "$expected" ]; then
   if [ $status -eq 1 ] && grep -qF -- "$expected" "$work/demo.err"; then
