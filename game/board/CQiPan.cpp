@@ -1,5 +1,7 @@
 #include "game/board/CQiPan.h"
 
+#include <algorithm>
+
 #include "game/board/MoveNotation.h"
 #include "game/board/PerpetualRules.h"
 
@@ -230,8 +232,14 @@ int CQiPan::EvaluateMove(int toRow, int toColumn, int* chasedCount, Square* chas
     tried.Set(toRow, toColumn, piece);
     if (rules::SideAttacksKing(tried, ColourOf(piece)))
         flags |= kMoveCheck;
-    if (chasedCount && chased)
-        *chasedCount = rules::GetChasedPieces(tried, piece, toRow, toColumn, chased);
+    if (chasedCount && chased) {
+        // The rules fill a whole square list before they count; the caller's list holds the (at most 4) chased.
+        SquareList all{};
+        int n = rules::GetChasedPieces(tried, piece, toRow, toColumn, all.data());
+        n = n < 0 || n > 4 ? 0 : n;
+        std::copy_n(all.begin(), n, chased);
+        *chasedCount = n;
+    }
     return flags;
 }
 

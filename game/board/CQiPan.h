@@ -128,14 +128,15 @@ public:
     int CountBetweenInColumn(int column, int rowA, int rowB) const;
     int AttacksKing(int piece, int row, int column) const;
     // The flags (1 capture, 2 check) of the selected piece's move to the destination, and the squares of the
-    // pieces it would chase there (chasedCount 0 when none or more than 4). The board is not changed; the caller
-    // clears the previous marks itself.
+    // pieces it would chase there (chasedCount 0 when none or more than 4; chased has room for 4). The board is
+    // not changed; the caller clears the previous marks itself.
     int EvaluateMove(int toRow, int toColumn, int* chasedCount, Square* chased) const;
     int EvaluateMoveFlags(int toRow, int toColumn) const;
 
     // The perpetual rules (see PerpetualRules.h) against MoveList.
     int IsPerpetualCheck(int piece, int newRow, int newColumn, int oldRow, int oldColumn) const;
     int IsPerpetualChase(int piece, int newRow, int newColumn, int oldRow, int oldColumn) const;
+    // The squares (1-4) of the unprotected pieces the piece attacks from the square; out has room for 20.
     int GetChasedPieces(int piece, int row, int column, Square* out) const;
     int FindUnprotectedPieces(int colour, Square* out) const;
     int CanReach(int targetRow, int targetColumn, int piece, int row, int column, int dropOwn) const;

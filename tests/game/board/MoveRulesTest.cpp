@@ -200,6 +200,21 @@ TEST(MoveRules, EvaluateMoveLeavesTheBoardAsItWas)
     EXPECT_EQ(board.EvaluateMoveFlags(8, 0), 0);
 }
 
+TEST(MoveRules, EvaluateMoveGivesTheChasedPiecesInAListOfFour)
+{
+    // The rook stepping next to an unprotected knight chases it. The rules look at every square the rook reaches
+    // before they count, yet the caller's list only ever holds the chased pieces (ASan sees any write past it).
+    CQiPan board = PositionBoard({{15, 9, 3}, {31, 0, 5}, {9, 5, 8}, {23, 5, 0}});
+    board.Selection = {9, 5, 8, 0, 1};
+    int count = -1;
+    Square chased[4] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+    EXPECT_EQ(board.EvaluateMove(5, 1, &count, chased), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(chased[0].row, 5);
+    EXPECT_EQ(chased[0].column, 0);
+    EXPECT_EQ(chased[1].row, -1);
+}
+
 TEST(MoveRules, HiddenPiecesAndEmptyOccupiedSquaresDoNotCount)
 {
     CQiPan board = StartBoard();
