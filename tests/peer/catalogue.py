@@ -85,19 +85,19 @@ def activity_data(cfg):
     return data + text + b"\x00" * (1104 - len(data) - len(text))
 
 
-def answer_from(spec):
+def answer_from(answer):
     """A reply of the server from an answer of the script."""
-    if spec.get("silent"):
+    if answer.get("silent"):
         return None
-    if "text" in spec:
-        data = gbk_text(spec["text"])
-    elif "words" in spec:
-        data = words(spec["words"])
+    if "text" in answer:
+        data = gbk_text(answer["text"])
+    elif "words" in answer:
+        data = words(answer["words"])
     else:
-        data = bytes.fromhex(spec.get("hex", ""))
-    reply = {"code": spec.get("code", 10), "data_hex": data.hex()}
-    if spec.get("delay_ms"):
-        reply["delay_ms"] = spec["delay_ms"]
+        data = bytes.fromhex(answer.get("hex", ""))
+    reply = {"code": answer.get("code", 10), "data_hex": data.hex()}
+    if answer.get("delay_ms"):
+        reply["delay_ms"] = answer["delay_ms"]
     return reply
 
 
