@@ -8,7 +8,7 @@
 #include "framework/RequestBody.h"
 #include "framework/RequestIds.h"
 #include "framework/RequestRecords.h"
-#include "framework/WaitCursor.h"
+#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "transport/Log.h"
@@ -180,7 +180,7 @@ int CGameConnection::Disconnect()
 
 int CGameConnection::Connect(const std::string&, const std::string& host, int port, int* proxyFailed)
 {
-    WaitCursor cursor;
+    BusyCursorScope busy;
     Close();
     if (m_proxy.Need == 0)
         return Create(host.c_str(), port, kConnectTimeoutSec, {}, m_notifyThreadId, 0, kGreeting, kGreetingLength,
@@ -254,7 +254,7 @@ void CGameConnection::GetServerErrorText(std::string& text, int code)
 int CGameConnection::CallServer(std::string& err, int id, int& length, const void* body, int& replyCode,
                                 std::unique_ptr<std::uint8_t[]>& replyData, int wait)
 {
-    WaitCursor cursor;
+    BusyCursorScope busy;
     replyData.reset();
     if (!IsConnected()) {
         replyCode = REPLY_NOT_CONNECTED;

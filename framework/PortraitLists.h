@@ -1,6 +1,6 @@
 // The portrait images of the players, in two lists of the same order: 32 x 32 pixels for the player panels and
 // 16 x 16 for the player list, so one index names one portrait in both. The application only counts on the
-// indices; the images themselves live on the Qt side (framework/QtPortraitLists.h), set up once the
+// indices; the images themselves live on the Qt side (framework/ui/QtPortraitLists.h), set up once the
 // QApplication exists.
 #pragma once
 

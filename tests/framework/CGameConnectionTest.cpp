@@ -9,6 +9,7 @@
 #include "framework/CGameApp.h"
 #include "framework/MachineId.h"
 #include "framework/RequestIds.h"
+#include "platform/BusyCursor.h"
 #include "platform/ExecutableDir.h"
 #include "platform/Text.h"
 
@@ -220,6 +221,31 @@ TEST_F(Connection, TimeOutsByRequestId)
     std::unique_ptr<std::uint8_t[]> data;
     link.CallServer(text, 201001, length, nullptr, code, data, 1);
     EXPECT_EQ(link.Last().timeoutMs, 150);
+}
+
+TEST_F(Connection, BusyCursorStandsOnlyWhileTheCallRuns)
+{
+    struct Counting : BusyCursor {
+        bool Show() override
+        {
+            ++shows;
+            ++up;
+            return true;
+        }
+        void Restore() override { --up; }
+        int shows = 0;
+        int up = 0;
+    } cursor;
+    SetBusyCursor(&cursor);
+    std::string text;
+    int length = 0, code = 0;
+    std::unique_ptr<std::uint8_t[]> data;
+    link.CallServer(text, 201001, length, nullptr, code, data, 1);
+    link.Script(NoReply());
+    link.CallServer(text, 201001, length, nullptr, code, data, 1);
+    SetBusyCursor(nullptr);
+    EXPECT_EQ(cursor.shows, 2);
+    EXPECT_EQ(cursor.up, 0);
 }
 
 TEST_F(Connection, LatencyReportFromTheInjectedClock)

@@ -1,4 +1,4 @@
-#include "framework/QtPortraitLists.h"
+#include "framework/ui/QtPortraitLists.h"
 
 #include "framework/CGameApp.h"
 #include "platform/CImageKit.h"

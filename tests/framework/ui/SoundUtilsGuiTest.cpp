@@ -1,4 +1,4 @@
-#include "framework/SoundUtils.h"
+#include "framework/ui/SoundUtils.h"
 
 #include "platform/qt/SoundPlayer.h"
 

@@ -2,7 +2,8 @@
 // the UI thread.
 #include "ScriptedLink.h"
 #include "framework/CGameConnection.h"
-#include "framework/WaitCursor.h"
+#include "framework/ui/WaitCursor.h"
+#include "platform/BusyCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@ public:
 
 TEST(WaitCursor, AroundAnAwaitedRequest)
 {
+    InstallWaitCursor();
     CursorLink link;
     std::string text;
     int length = 0, code = 0;
@@ -45,11 +47,12 @@ TEST(WaitCursor, AroundAnAwaitedRequest)
 
     bool shownOnWorker = true;
     std::thread worker([&] {
-        WaitCursor cursor;
+        BusyCursorScope busy;
         shownOnWorker = BusyCursorShown();
     });
     worker.join();
     EXPECT_FALSE(shownOnWorker);
+    SetBusyCursor(nullptr);
 }
 
 } // namespace

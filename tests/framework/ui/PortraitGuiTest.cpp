@@ -1,5 +1,5 @@
 #include "framework/CGameApp.h"
-#include "framework/QtPortraitLists.h"
+#include "framework/ui/QtPortraitLists.h"
 
 #include "TempFolder.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "framework/DrawUtils.h"
+#include "framework/ui/DrawUtils.h"
 
 #include "platform/qt/QtText.h"
 
