@@ -144,7 +144,7 @@ void ServeEcho(int fd)
 // Connects a CGameConnection to the server on `port` and times awaited requests on it.
 void RoundTrips(benchmark::State& state, int port)
 {
-    CGameConnection connection;
+    CGameConnection connection{nullptr};
     connection.InitCodec();
     ThreadQueue queue;
     connection.SetNotifyThread(queue.GetId());

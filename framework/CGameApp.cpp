@@ -1,7 +1,6 @@
 #include "framework/CGameApp.h"
 
 #include "framework/AppUiLink.h"
-#include "framework/CGameConnection.h"
 #include "framework/LaunchLine.h"
 #include "framework/Paths.h"
 #include "framework/PortraitLists.h"
@@ -293,12 +292,6 @@ int CGameApp::GetPortraitIndex(int portraitId) const
 int CGameApp::AppendChatText(const std::string& text)
 {
     return m_ui ? m_ui->AppendChatText(text) : 0;
-}
-
-void CGameApp::DisconnectFromServer()
-{
-    if (CGameConnection* connection = GetConnection())
-        connection->Disconnect();
 }
 
 int CGameApp::IsGameInProgress()

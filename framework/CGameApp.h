@@ -191,9 +191,6 @@ public:
     // Hands a chat mark-up text to the chat pane; 0 without a main frame or chat pane.
     int AppendChatText(const std::string& text);
 
-    // Closes the link to the game server (nothing without a connection).
-    void DisconnectFromServer();
-
     // Reads the launch line into the launch record and the room's option bits; without a usable line asks
     // whether to start the lobby (starting it on Yes) and returns 0. In review mode returns 1 at once.
     int ParseLaunchCommandLine();

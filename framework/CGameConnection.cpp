@@ -155,7 +155,7 @@ std::vector<std::string_view> SplitPieces(std::string_view text)
 
 } // namespace
 
-CGameConnection::CGameConnection() : CNetSocket(nullptr, 0, 0, 0, 1, 4000) {}
+CGameConnection::CGameConnection(CGameApp* app) : CNetSocket(nullptr, 0, 0, 0, 1, 4000), m_app(app) {}
 
 CGameConnection::~CGameConnection() = default;
 
@@ -211,11 +211,6 @@ std::string CGameConnection::GetProxyHost() const
 void CGameConnection::ReadProxySettings(const std::string& path)
 {
     m_proxy = ReadProxySettingsFile(path);
-}
-
-CGameApp* CGameConnection::GetApp()
-{
-    return GetGameApp();
 }
 
 // ---------------------------------------------------------------------------------------------------- requests

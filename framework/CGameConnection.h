@@ -42,7 +42,9 @@ public:
     // The largest chat text of a chat request, in bytes (a NUL follows it).
     static constexpr std::size_t kChatTextBytes = 61;
 
-    CGameConnection();
+    // The connection of `app` (not owned; it outlives the connection). A connection without an application only
+    // connects and carries requests: every builder refuses.
+    explicit CGameConnection(CGameApp* app);
     ~CGameConnection() override;
 
     // Installs the codec key of the build: AES layer on, compression layer off.
@@ -71,8 +73,8 @@ public:
     virtual int GetRequestTimeout(int id);
     // Table A.
     virtual void GetRequestErrorText(std::string& text, int code);
-    // The application object of the run (none before it exists).
-    virtual CGameApp* GetApp();
+    // The application this connection serves (null for none).
+    CGameApp* GetApp() const { return m_app; }
 
     // The framework's requests.
     virtual int QueryGameRunning();
@@ -150,6 +152,8 @@ protected:
     ReplyTimeStats m_stats;
 
 private:
+    CGameApp* m_app;
+
     // The reply of a start or random-table request: 1 for REPLY_OK (the idle timer stops), the silver prompts of
     // 210090 and 210091, 0 for every other code.
     int StartReply(CGameApp& app, const Reply& reply);

@@ -12,7 +12,7 @@
 class CChessConnection : public CGameConnection
 {
 public:
-    CChessConnection() = default;
+    explicit CChessConnection(CGameApp* app) : CGameConnection(app) {}
     ~CChessConnection() override;
 
     // Stores the table data of an enter reply (nothing for an empty one).

@@ -3,7 +3,6 @@
 #include "RecordImage.h"
 #include "TempFolder.h"
 #include "framework/AppUiLink.h"
-#include "framework/CGameConnection.h"
 #include "framework/PortraitLists.h"
 #include "platform/Dialogs.h"
 #include "platform/ExecutableDir.h"
@@ -524,34 +523,6 @@ TEST_F(App, WindowsThroughTheUiLink)
     app.OnReliefClaimed(0, "", 0);
     EXPECT_EQ(ui.chat.back(), Gbk(u8" <z=lk系统通知> <c=255>领取银子失败!\r\n"));
     app.SetUiLink(nullptr);
-}
-
-} // namespace
-
-namespace {
-
-class CountingConnection : public CGameConnection
-{
-public:
-    int Disconnect() override { return ++disconnects; }
-    int disconnects = 0;
-};
-
-class ConnectedApp : public CGameApp
-{
-public:
-    ConnectedApp() : CGameApp("qnbe", 31310, 6, 1) {}
-    CGameConnection* GetConnection() override { return connection.get(); }
-    std::unique_ptr<CountingConnection> connection;
-};
-
-TEST(AppConnection, DisconnectFromServerClosesTheGamesConnection)
-{
-    ConnectedApp app;
-    app.DisconnectFromServer(); // no connection yet: nothing happens
-    app.connection = std::make_unique<CountingConnection>();
-    app.DisconnectFromServer();
-    EXPECT_EQ(app.connection->disconnects, 1);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ protected:
 
     TempFolder folder;
     CGameApp app;
-    CGameConnection connection;
+    CGameConnection connection{&app};
 };
 
 TEST_F(ConnectionProxy, ThroughMicrosocks)

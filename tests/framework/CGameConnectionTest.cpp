@@ -60,6 +60,7 @@ public:
 class Link : public ScriptedLink<CGameConnection>
 {
 public:
+    using ScriptedLink<CGameConnection>::ScriptedLink;
     void OnTableInfo(const void* data, std::size_t length) override
     {
         const auto* p = static_cast<const unsigned char*>(data);
@@ -125,7 +126,7 @@ protected:
     TempFolder folder;
     TestApp app;
     FakeUi ui;
-    Link link;
+    Link link{&app};
     std::string machineId;
 };
 

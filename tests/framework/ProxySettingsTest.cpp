@@ -25,7 +25,7 @@ TEST(ProxySettings, FromTheLobbyIni)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.ini.empty() ? folder / "missing.ini" : folder.Write("ZareRavo.ini", c.ini);
-        CGameConnection connection;
+        CGameConnection connection{nullptr};
         connection.ReadProxySettings(path);
         const ProxySettings& s = connection.GetProxySettings();
         EXPECT_EQ(s.Need, c.expected.Need);
@@ -40,7 +40,7 @@ TEST(ProxySettings, FromTheLobbyIni)
     std::string name;
     for (int i = 0; i < 16; ++i)
         name += Gbk(u8"象");
-    CGameConnection connection;
+    CGameConnection connection{nullptr};
     connection.ReadProxySettings(folder.Write("gbk.ini", "[PROXY]\r\nUser=" + name + "\r\n"));
     EXPECT_EQ(std::string(connection.GetProxySettings().User), name.substr(0, 30));
 }

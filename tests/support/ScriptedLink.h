@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SentRequest {
@@ -62,7 +63,8 @@ inline std::vector<unsigned char> TextBytes(const std::string& text, bool nul = 
 template <typename Base> class ScriptedLink : public Base
 {
 public:
-    ScriptedLink()
+    // The connection's own constructor arguments (its application).
+    template <typename... Args> explicit ScriptedLink(Args&&... args) : Base(std::forward<Args>(args)...)
     {
         SetMonotonicHook([this] { return m_now; });
     }

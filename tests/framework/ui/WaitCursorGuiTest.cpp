@@ -23,6 +23,7 @@ bool BusyCursorShown()
 class CursorLink : public ScriptedLink<CGameConnection>
 {
 public:
+    CursorLink() : ScriptedLink<CGameConnection>(nullptr) {}
     int SendRequest(const MsgContext* context, const NetMessage* request, NetMessage* response, int* timedOut,
                     int timeoutMs, std::uint32_t e, std::uint32_t c, int crc, const char* host, int port) override
     {
