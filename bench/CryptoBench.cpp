@@ -1,6 +1,9 @@
-// Throughput of the packet checksum and the message cipher on a small message, a full packet chunk and 1 MiB.
+// Throughput of the packet checksum (beside zlib's and per packet) and the message cipher on a small message, a
+// full packet chunk and 1 MiB.
 #include "transport/CAesCipher.h"
+#include "transport/CDataBuffer.h"
 #include "transport/Crc32.h"
+#include "transport/PacketHeader.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -26,20 +29,8 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->Arg(64)->Arg(4000)->Arg(1 << 20);
 }
 
-// The packet layer builds its table for each packet: measured with the table build included.
+// Callers build the table once (the packet layer keeps one for the whole run) and pass it to every computation.
 void BM_Crc32(benchmark::State& state)
-{
-    const auto data = Data(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        std::uint32_t table[kCrcTableSize];
-        BuildCrcTable(table);
-        benchmark::DoNotOptimize(ComputeCrc32(table, data.data(), data.size()));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-}
-BENCHMARK(BM_Crc32)->Apply(Sizes);
-
-void BM_Crc32TableBuiltOnce(benchmark::State& state)
 {
     const auto data = Data(static_cast<std::size_t>(state.range(0)));
     std::uint32_t table[kCrcTableSize];
@@ -48,7 +39,7 @@ void BM_Crc32TableBuiltOnce(benchmark::State& state)
         benchmark::DoNotOptimize(ComputeCrc32(table, data.data(), data.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_Crc32TableBuiltOnce)->Apply(Sizes);
+BENCHMARK(BM_Crc32)->Apply(Sizes);
 
 void BM_ZlibCrc32(benchmark::State& state)
 {
@@ -58,6 +49,22 @@ void BM_ZlibCrc32(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_ZlibCrc32)->Apply(Sizes);
+
+// What a packet pays for its CRC: the whole packet of `range` chunk bytes (60 bytes of length word and header
+// before them), with the CRC words taken as zero, as the sender computes it and the receiver checks it.
+void BM_PacketCrc(benchmark::State& state)
+{
+    const auto chunk = Data(static_cast<std::size_t>(state.range(0)));
+    PacketHeader header;
+    header.kind = PACKET_MESSAGE;
+    header.sequence = header.messageId = header.fragment = header.lastFragment = 1;
+    CDataBuffer packet;
+    BuildPacket(header, chunk.data(), static_cast<std::uint32_t>(chunk.size()), true, packet);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputePacketCrc(packet.GetAt(0), packet.GetSize()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * packet.GetSize());
+}
+BENCHMARK(BM_PacketCrc)->Arg(1)->Arg(64)->Arg(4000);
 
 // The codec makes a fresh cipher and sets its key for every call: measured that way.
 const std::uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};

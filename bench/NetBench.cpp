@@ -1,5 +1,6 @@
 // Round trip of an awaited request through CNetSocket to a minimal C++ echo peer on loopback, beside a raw TCP
-// ping-pong of the same packet bytes in the same run; and the codec's encode and decode throughput.
+// ping-pong of the same packet bytes, written packet by packet as the socket writes them, in the same run (5000
+// bytes of data take two packets); and the codec's encode and decode throughput.
 #include "platform/Socket.h"
 #include "transport/CDataBuffer.h"
 #include "transport/CNetSocket.h"
@@ -101,7 +102,6 @@ void BM_NetSocketAwaitedRequest(benchmark::State& state)
     if (!s.Create("127.0.0.1", port, 10, {}, 0, 0, kGreeting, sizeof kGreeting, 1000, 0)) {
         state.SkipWithError("no connection");
     }
-    NoDelay(s.GetSocket());
     const NetMessage request = RequestOf(state.range(0));
     MsgContext context;
     context.responseWanted = 1;
@@ -118,21 +118,33 @@ void BM_NetSocketAwaitedRequest(benchmark::State& state)
     peer.join();
     CloseSocket(listener);
 }
-BENCHMARK(BM_NetSocketAwaitedRequest)->Arg(16)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_NetSocketAwaitedRequest)->Arg(16)->Arg(1000)->Arg(5000)->UseRealTime();
 
 void BM_RawTcpPingPongSameBytes(benchmark::State& state)
 {
-    // The packet the awaited request puts on the wire, sent and read back over a plain socket.
+    // The packets the awaited request puts on the wire, sent one write each and read back over a plain socket.
     const NetMessage request = RequestOf(state.range(0));
-    CDataBuffer encoded, pieces, packet;
+    CDataBuffer encoded, pieces;
     AppendMessageBytes(request, encoded);
     CPacketCodec codec(kKey, 128, CODEC_AES, 0);
     codec.ApplyCodec(encoded, CODEC_ENCODE);
+    const int count = SplitChunks(encoded, pieces, 4000);
+    std::vector<std::vector<std::uint8_t>> packets;
     PacketHeader h;
     h.kind = PACKET_MESSAGE;
-    h.sequence = h.messageId = h.fragment = h.lastFragment = h.responseWanted = 1;
-    BuildPacket(h, encoded.GetAt(0), encoded.GetSize(), true, packet);
-    std::vector<std::uint8_t> bytes(packet.GetAt(0), packet.GetAt(0) + packet.GetSize());
+    h.messageId = h.responseWanted = 1;
+    for (std::uint32_t offset = 0; h.fragment < static_cast<std::uint32_t>(count);) {
+        const std::uint32_t n = ReadLE32(pieces.GetAt(offset));
+        h.sequence = ++h.fragment;
+        h.lastFragment = h.fragment == static_cast<std::uint32_t>(count) ? 1 : 0;
+        CDataBuffer packet;
+        BuildPacket(h, pieces.GetAt(offset + 4), n, true, packet);
+        packets.emplace_back(packet.GetAt(0), packet.GetAt(0) + packet.GetSize());
+        offset += n + 4;
+    }
+    std::size_t total = 0;
+    for (const auto& p : packets)
+        total += p.size();
 
     std::uint16_t port = 0;
     int listener = ListenLoopback(0, &port);
@@ -143,9 +155,12 @@ void BM_RawTcpPingPongSameBytes(benchmark::State& state)
     ConnectWithTimeout(fd, a, 2000);
     SetNonBlocking(fd, false);
     NoDelay(fd);
-    std::vector<std::uint8_t> back(bytes.size());
+    std::vector<std::uint8_t> back(total);
     for (auto _ : state) {
-        if (!WriteAll(fd, bytes.data(), bytes.size()) || !ReadExact(fd, back.data(), back.size())) {
+        bool ok = true;
+        for (const auto& p : packets)
+            ok = ok && WriteAll(fd, p.data(), p.size());
+        if (!ok || !ReadExact(fd, back.data(), back.size())) {
             state.SkipWithError("ping-pong failed");
             break;
         }
@@ -154,7 +169,7 @@ void BM_RawTcpPingPongSameBytes(benchmark::State& state)
     peer.join();
     CloseSocket(listener);
 }
-BENCHMARK(BM_RawTcpPingPongSameBytes)->Arg(16)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_RawTcpPingPongSameBytes)->Arg(16)->Arg(1000)->Arg(5000)->UseRealTime();
 
 NetMessage MessageOf(std::int64_t size)
 {
@@ -167,12 +182,13 @@ NetMessage MessageOf(std::int64_t size)
     return m;
 }
 
-// What the sender does to a message before it cuts packets: its bytes, coded with AES, in chunks of 4000.
-void EncodeToPieces(const NetMessage& m, CDataBuffer& pieces)
+// What the sender does to a message before it cuts packets: its bytes, coded with AES (and zlib when asked), in
+// chunks of 4000.
+void EncodeToPieces(const NetMessage& m, CDataBuffer& pieces, std::uint32_t compression = 0)
 {
     CDataBuffer bytes;
     AppendMessageBytes(m, bytes);
-    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    CPacketCodec codec(kKey, 128, CODEC_AES, compression);
     codec.ApplyCodec(bytes, CODEC_ENCODE);
     SplitChunks(bytes, pieces, 4000);
 }
@@ -206,4 +222,37 @@ void BM_CodecDecode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CodecDecode)->Arg(100)->Arg(4096)->Arg(65536)->Arg(4 << 20);
+
+// Both ends of one message: the sender's encoding into pieces, the receiver's reassembly buffer (context and
+// pieces, as the packets fill it) and its decoding. Bytes per second count the message's data once.
+void CodecRoundTrip(benchmark::State& state, std::uint32_t compression)
+{
+    const NetMessage m = MessageOf(state.range(0));
+    for (auto _ : state) {
+        CDataBuffer pieces;
+        EncodeToPieces(m, pieces, compression);
+        CDataBuffer reassembled;
+        const std::uint8_t context[24] = {};
+        reassembled.Append(context, sizeof context);
+        reassembled.Append(pieces.GetAt(0), pieces.GetSize());
+        MsgContext c;
+        NetMessage out;
+        DecodeMessage(reassembled.GetAt(0), reassembled.GetSize(), &c, &out, kKey, 128, CODEC_AES, 0, 4000);
+        benchmark::DoNotOptimize(out.length);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_CodecEncodeDecode(benchmark::State& state)
+{
+    CodecRoundTrip(state, 0);
+}
+BENCHMARK(BM_CodecEncodeDecode)->Arg(4096)->Arg(65536);
+
+// The same with the compression layer on (zlib's default level, which the wire bytes are pinned to).
+void BM_CodecEncodeDecodeZlib(benchmark::State& state)
+{
+    CodecRoundTrip(state, CODEC_ZLIB);
+}
+BENCHMARK(BM_CodecEncodeDecodeZlib)->Arg(65536);
 }  // namespace
