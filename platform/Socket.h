@@ -20,6 +20,10 @@ int CreateTcpSocket();
 // Switches the descriptor's O_NONBLOCK flag; false on failure.
 bool SetNonBlocking(int fd, bool on);
 
+// Turns Nagle's algorithm off (TCP_NODELAY): every write goes out at once instead of waiting for the
+// acknowledgement of data still unacknowledged. False when the socket refused it (not a TCP socket).
+bool SetNoDelay(int fd);
+
 // Connects `fd` to `address`, waiting at most timeoutMs (negative: no limit). The socket is non-blocking
 // afterwards. Returns 0 when connected, else the error: the connect's own (ECONNREFUSED, ENETUNREACH, ...) or
 // ETIMEDOUT when the time ran out, EINTR when `cancelFd` (if not -1) became readable first.

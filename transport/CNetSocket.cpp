@@ -121,7 +121,12 @@ int CNetSocket::SetCodec(const std::uint8_t* key, int keyBits, std::uint32_t enc
 
 int CNetSocket::IsConnected() const
 {
-    return IsSocketConnected(m_socket.load()) ? 1 : 0;
+    return !m_linkLost.IsSet() && IsSocketConnected(m_socket.load()) ? 1 : 0;
+}
+
+void CNetSocket::LoseLink()
+{
+    m_linkLost.Set();
 }
 
 // ---------------------------------------------------------------------------------------------------- life cycle
@@ -162,12 +167,18 @@ int CNetSocket::Start(int socket, NotifyWindow notifyWindow, ThreadId notifyThre
             DrainFd(m_quitFd);
         m_threadReady.Reset();
         m_threadState = 0;
+        m_linkLost.Reset();
         m_socket = socket;
         m_connectionId = NextConnectionId();
 
         ok = socket >= 0 && m_quitFd >= 0 && IsValidChunkSize(m_chunkSize) && greetingLength >= 0 &&
              ConnectToHost(host, port, connectTimeoutSec, alreadyConnected) && SetNonBlocking(socket, true) &&
              AddPeer(host, port);
+        // Each packet goes out as it is written: with Nagle's algorithm the second packet of a message would wait
+        // for the peer to acknowledge the first, which it delays by some 40 ms. A socket that refuses the option
+        // (not TCP) still works.
+        if (ok)
+            SetNoDelay(socket);
         if (ok && mode == 0)
             ok = SendRaw(greeting, static_cast<std::uint32_t>(greetingLength));
         if (ok) {
@@ -263,6 +274,7 @@ int CNetSocket::SocketThreadMain()
         if (r < 0) {
             if (errno == EINTR)
                 continue;
+            LoseLink();
             NotifyError();
             break;
         }
@@ -273,6 +285,9 @@ int CNetSocket::SocketThreadMain()
         bool endOfStream = false;
         bool socketError = false;
         const int ok = OnReadable(&endOfStream, &socketError);
+        // What came before the end was cut and delivered (a response completed) before the link is given up.
+        if (endOfStream || socketError)
+            LoseLink();
         if (!ok || socketError)
             NotifyError();
         if (endOfStream && !socketError)
@@ -400,19 +415,20 @@ int CNetSocket::CutPackets(PeerRecord& peer)
         const std::uint8_t* packet = peer.input.GetAt(offset);
         const std::uint32_t length = ReadLE32(packet);
         if (length < kPacketOverhead + 1 || length > maxLength) {
-            // The stream cannot be cut any more: report it once and take no more bytes.
+            // The stream cannot be cut any more: report it once, take no more bytes and give the link up, since
+            // no reply can be read from it.
             peer.framingLost = true;
             peer.input.Clear();
+            LoseLink();
             return 0;
         }
         if (peer.input.GetSize() - offset < length + 4)
             break;
-        const bool ok = ValidatePacket(packet, length, peer) && OnPacket(packet, length, peer);
+        // A packet that fails is consumed whole (its length was sound) and cutting goes on: what follows it in
+        // this read must not wait for bytes that may never come.
+        if (!ValidatePacket(packet, length, peer) || !OnPacket(packet, length, peer))
+            result = 0;
         offset += length + 4;
-        if (!ok) {
-            result = 0;  // bytes behind a failed packet wait for the next read event
-            break;
-        }
     }
     if (offset)
         peer.input.Discard(offset);
@@ -653,8 +669,10 @@ int CNetSocket::SendRaw(const void* data, std::uint32_t n)
 
 void CNetSocket::MarkBroken(PeerRecord& peer)
 {
-    if (!peer.broken.exchange(true))
+    if (!peer.broken.exchange(true)) {
+        LoseLink();
         NotifyError();
+    }
 }
 
 int CNetSocket::SendPacket(PeerRecord& peer, const std::uint8_t* chunk, std::uint32_t n, const PacketHeader& header,
@@ -782,7 +800,9 @@ int CNetSocket::SendRequest(const MsgContext* context, const NetMessage* request
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             left = ms > 0 ? static_cast<int>(ms) : 0;
         }
-        if (WaitAny({&m_quit, &peer->event}, left) != 1) {
+        // A response that came before the link was lost is taken: it was stored before the loss was signalled.
+        const int woken = WaitAny({&m_quit, &peer->event, &m_linkLost}, left);
+        if (woken != 1 && woken != 2) {
             if (timedOut)
                 *timedOut = 1;
             return 0;
@@ -797,6 +817,8 @@ int CNetSocket::SendRequest(const MsgContext* context, const NetMessage* request
                 return 1;
             }
         }
+        if (woken == 2)
+            return 0; // the peer closed or the link failed: no answer can come, as when the send fails
         // The event was not ours (the locking above rules it out, but a foreign answer is never handed over).
         std::lock_guard<std::mutex> guard(peer->responseLock);
         if (peer->expectedResponse != id) {

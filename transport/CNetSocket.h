@@ -4,8 +4,9 @@
 // runs a socket thread: a poll loop over the socket and a wake fd. The thread reads, cuts and checks packets,
 // reassembles messages and responses, completes the waiting request when its response arrives, and posts every
 // other message, and the connection events NET_EVENT_CLOSED and NET_EVENT_ERROR, to the notify target as
-// WM_NETMESSAGE (payload NetMessagePost). Requests go out on the caller's thread (SendRequest), which may wait for
-// the response with a time-out.
+// WM_NETMESSAGE (payload NetMessagePost). When the peer closes or the link fails, the thread first ends the
+// request waiting for its response and makes later sends fail, then posts the event. Requests go out on the
+// caller's thread (SendRequest), which may wait for the response with a time-out.
 //
 // Connection ids come from a process-wide counter (the first connection is 1) and are 0 while closed, so messages
 // still queued from an earlier connection can be told apart. Close wakes and joins the socket thread, lets
@@ -63,15 +64,17 @@ public:
                        int connectTimeoutSec);
     // Encodes and sends one request. With context->responseWanted 1 it waits up to timeoutMs for the response
     // and copies it into *response (the caller frees its data); non-zero then only when the response came, and
-    // *timedOut is 1 when the wait ended without it (time-out or Close). Without waiting, non-zero once the last
-    // packet went out. Codec flags 0 take the socket's defaults; crcRequest 1 adds a CRC to every packet.
+    // *timedOut is 1 when the wait ended without it (time-out or Close). A peer that closes or a link that fails
+    // ends the wait at once with 0 and *timedOut 0, as a failed send does. Without waiting, non-zero once the
+    // last packet went out. Codec flags 0 take the socket's defaults; crcRequest 1 adds a CRC to every packet.
     virtual int SendRequest(const MsgContext* context, const NetMessage* request, NetMessage* response,
                             int* timedOut, int timeoutMs, std::uint32_t encryptionFlags,
                             std::uint32_t compressionFlags, int crcRequest, const char* host, int port);
     virtual int GetSocket() const { return m_socket.load(); }
     virtual std::uint32_t GetConnectionId() const { return m_connectionId.load(); }
     virtual void SetConnectionId(std::uint32_t id) { m_connectionId.exchange(id); }
-    // Non-zero while the socket has a connected peer.
+    // Non-zero while the socket has a connected peer and the link stands: 0 once the peer closed, the link
+    // failed (a reset, a stream that can no longer be cut, a packet sent only in part) or Close ran.
     virtual int IsConnected() const;
     // Sets the codec defaults (the key is kept by pointer, not copied); 1.
     virtual int SetCodec(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
@@ -142,6 +145,9 @@ protected:
     void PostEvent(std::uint32_t code);
     // Marks the peer's stream broken after a partial packet and reports it once.
     void MarkBroken(PeerRecord& peer);
+    // Gives the link up: the request waiting for its response ends at once and later sends fail, as when a send
+    // fails; IsConnected gives 0. The socket thread signals it before it posts the close or error.
+    void LoseLink();
     // The work of Close, also run by the destructor (no virtual dispatch there).
     void CloseConnection();
 
@@ -160,6 +166,7 @@ protected:
     Event m_quit{true};
     int m_quitFd = -1;  // eventfd, readable once Close began: wakes the poll loop and every socket wait
     Event m_threadReady{true};
+    Event m_linkLost{true};             // set once the peer closed or the link failed; reset by Start
     std::atomic<int> m_threadState{0};  // 0 not yet, 1 running, -1 failed
     std::atomic<std::uint32_t> m_bytesReceived{0};
     std::atomic<std::uint32_t> m_readEvents{0};

@@ -32,6 +32,7 @@ A reply is a "send" action (below) with kind 2 and the request's message id, plu
   echo            data = the request's data
   id_offset       added to the request's id (faults: a higher or lower id)
   then            actions run after the reply went out
+  send            false: nothing is sent, only the then actions run (a peer that closes instead of answering)
 Actions ({"op": ...}):
   send   kind (1), code, head (6 words; head[1] is replaced by code), data_text / data_hex / data_len with
          fill (a byte, default 0x41 'A'), compress ("stored" | "zlib" | "zlib_finished" | "zlib_corrupt"),
@@ -423,7 +424,8 @@ class Connection:
         def go():
             if entry.get("delay_ms"):
                 time.sleep(entry["delay_ms"] / 1000.0)
-            self.send_packets(self.build_send(entry, request), entry)
+            if entry.get("send", True):
+                self.send_packets(self.build_send(entry, request), entry)
             self.run_actions(entry.get("then", []), request)
 
         if entry.get("delay_ms"):

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
@@ -105,6 +107,14 @@ protected:
     PeerProcess peer;
     ThreadQueue queue;
 };
+
+// Whether Nagle's algorithm is off on the descriptor.
+bool NoDelayOn(int fd)
+{
+    int on = 0;
+    socklen_t length = sizeof on;
+    return getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length) == 0 && on != 0;
+}
 }  // namespace
 
 TEST_F(NetSocketPeer, AwaitedRequestsAreAnsweredWithIdsAndSequencesPerConnection)
@@ -583,4 +593,108 @@ TEST_F(NetSocketPeer, ASendGivesUpWhenAStalledPeerTakesNothingForASecond)
         EXPECT_EQ(Request(s, 700, "after", nullptr, &timedOut, 1000, false), 0);
     }
     s.Close();
+}
+
+TEST_F(NetSocketPeer, EveryConnectionSendsItsPacketsWithoutDelay)
+{
+    // Without TCP_NODELAY the second packet of a request waits for the server to acknowledge the first.
+    StartServer(R"({"default_reply": {"code": 10, "echo": true}})");
+    GameSocket direct;
+    ASSERT_EQ(Connect(direct), 1);
+    EXPECT_TRUE(NoDelayOn(direct.GetSocket())) << "a connection of its own";
+
+    // A socket a proxy connected is handed over as it is.
+    int fd = CreateTcpSocket();
+    sockaddr_in a{};
+    MakeIPv4Address("127.0.0.1", static_cast<std::uint16_t>(peer.Port()), &a);
+    ASSERT_EQ(ConnectWithTimeout(fd, a, 2000), 0);
+    ASSERT_FALSE(NoDelayOn(fd));
+    GameSocket attached;
+    ASSERT_EQ(attached.Attach(fd, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 10000, "", 0, 5), 1);
+    EXPECT_TRUE(NoDelayOn(fd)) << "a proxy's connection";
+    Received reply;
+    int timedOut = 0;
+    ASSERT_EQ(Request(attached, 12, std::string(5000, 'n'), &reply, &timedOut), 1); // two packets
+    EXPECT_EQ(reply.data, std::string(5000, 'n'));
+}
+
+TEST_F(NetSocketPeer, AFailedPacketDoesNotHoldBackTheMessageBehindIt)
+{
+    // Each fault comes with a sound message in the same write, and then the server stays silent: the message
+    // must be cut from what is buffered, not wait for bytes that never come.
+    const std::vector<std::pair<const char*, const char*>> faults = {
+        {"bad CRC", R"({"code": 1, "bad_crc": true})"},
+        {"kind 3", R"({"code": 1, "kind_word": 3})"},
+        {"message id 0", R"({"code": 1, "msg_id": 0})"},
+        {"chunk word other than L - 56", R"({"code": 1, "chunk_word": 3})"},
+        {"unexpected response", R"({"code": 1, "kind": 2, "id": 5})"},
+    };
+    std::string script = R"({"connections": [)";
+    for (std::size_t i = 0; i < faults.size(); ++i)
+        script += std::string(i ? "," : "") + R"([{"op": "batch", "actions": [)" + faults[i].second +
+                  R"(, {"code": 7, "data_text": "behind"}]}])";
+    script += "]}";
+    StartServer(script);
+    GameSocket s;
+    for (const auto& [what, fault] : faults) {
+        ASSERT_EQ(Connect(s), 1) << what;
+        Received r;
+        ASSERT_TRUE(Next(&r, 3000)) << what << ": the message behind the failed packet stayed buffered";
+        EXPECT_EQ(r.code, 7u) << what;
+        EXPECT_EQ(r.data, "behind") << what;
+        ASSERT_TRUE(Next(&r, 3000)) << what;
+        EXPECT_EQ(r.code, NET_EVENT_ERROR) << what;
+        EXPECT_EQ(s.IsConnected(), 1) << what << ": a failed packet whose length was sound leaves the link up";
+        EXPECT_TRUE(Drain(100).empty()) << what;
+        s.Close();
+    }
+}
+
+TEST_F(NetSocketPeer, APeerThatGoesAwayEndsTheWaitingRequestAtOnce)
+{
+    // The server answers each of these requests by ending the link instead, 300 ms after the request came.
+    StartServer(R"({"replies": {
+        "71": {"send": false, "delay_ms": 300, "then": [{"op": "close"}]},
+        "72": {"send": false, "delay_ms": 300, "then": [{"op": "reset"}]},
+        "73": {"send": false, "delay_ms": 300, "then": [{"code": 1, "length": 24}]},
+        "74": {"code": 10, "data_text": "last words", "delay_ms": 300, "then": [{"op": "close"}]}}})");
+    struct Case {
+        const char* what;
+        std::uint32_t code;
+        std::uint32_t event;
+    };
+    const Case cases[] = {
+        {"close", 71, NET_EVENT_CLOSED},
+        {"reset", 72, NET_EVENT_ERROR},
+        {"a stream that can no longer be cut", 73, NET_EVENT_ERROR},
+    };
+    for (const Case& c : cases) {
+        GameSocket s;
+        ASSERT_EQ(Connect(s), 1) << c.what;
+        int timedOut = -1;
+        auto start = Clock::now();
+        EXPECT_EQ(Request(s, c.code, "", nullptr, &timedOut, 20000), 0) << c.what;
+        EXPECT_EQ(timedOut, 0) << c.what << ": ended as a failed send, not as a time-out";
+        EXPECT_LT(MsSince(start), 10000) << c.what << ": the wait ran towards its time-out";
+        Received r;
+        ASSERT_TRUE(Next(&r)) << c.what;
+        EXPECT_EQ(r.code, c.event) << c.what;
+        EXPECT_EQ(s.IsConnected(), 0) << c.what;
+        // A later request fails at once, without waiting for an answer that cannot come.
+        start = Clock::now();
+        timedOut = -1;
+        EXPECT_EQ(Request(s, 1, "", nullptr, &timedOut, 20000), 0) << c.what;
+        EXPECT_EQ(timedOut, 0) << c.what;
+        EXPECT_LT(MsSince(start), 10000) << c.what;
+        EXPECT_TRUE(Drain(100).empty()) << c.what;
+    }
+    // An answer that comes just before the close is still taken.
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+    Received reply;
+    int timedOut = -1;
+    ASSERT_EQ(Request(s, 74, "", &reply, &timedOut, 20000), 1);
+    EXPECT_EQ(reply.data, "last words");
+    EXPECT_EQ(Drain(1000), std::vector<std::uint32_t>{NET_EVENT_CLOSED});
+    EXPECT_EQ(s.IsConnected(), 0);
 }

@@ -203,6 +203,12 @@ TEST(PacketReceive, PacketsThatFailTheConnection)
         const bool framing = ReadLE32(c.bytes.data()) < 57 || ReadLE32(c.bytes.data()) > 4056;
         EXPECT_EQ(r.Feed(good), 1) << c.what;
         EXPECT_EQ(Delivered(q).size(), framing ? 0u : 1u) << c.what;
+        // A sound packet behind a failed one in the same read is cut at once.
+        if (!framing) {
+            EXPECT_EQ(r.Feed(Cat({c.bytes, good})), 0) << c.what;
+            EXPECT_EQ(Delivered(q).size(), 1u) << c.what;
+            EXPECT_EQ(r.peer->input.GetSize(), 0u) << c.what;
+        }
     }
 }
 
