@@ -1,19 +1,25 @@
 // CAesCipher: the AES block cipher (FIPS-197) with 128-, 192- and 256-bit keys, used in ECB mode over whole
 // buffers by the message codec, the lobby's data blocks and the advert pane's site list.
 //
-// A cipher is a small object made on the caller's stack for each use: AesSetKey expands the encryption round keys
-// and derives the decryption round keys of the equivalent inverse cipher (InvMixColumns applied to the inner round
-// keys). The round function runs on lookup tables shared by the process; AesBuildTables computes them once from
-// GF(2^8) arithmetic, thread-safely, the first time a key is set. Key and block bytes are in FIPS-197 order.
+// The rounds run in OpenSSL (its EVP interface, with the processor's AES instructions where there are any). A
+// cipher is a small object made on the caller's stack for each use: AesSetKey keeps the key, and the first
+// encryption or decryption sets up OpenSSL's context for that direction, so a cipher that only encrypts never
+// prepares decryption. One thread uses a cipher at a time (its contexts change as they run). Key and block bytes
+// are in FIPS-197 order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+struct evp_cipher_ctx_st;
 
 class CAesCipher
 {
 public:
     CAesCipher() = default;
     virtual ~CAesCipher();
+    CAesCipher(const CAesCipher&) = delete;
+    CAesCipher& operator=(const CAesCipher&) = delete;
 
     // Sets the key from `bits` key bits: 97-128 take 16 key bytes (AES-128), 161-192 take 24 (AES-192), 225-256
     // take 32 (AES-256). Non-zero on success; 0 for any other length or no key, leaving the cipher without a key.
@@ -23,19 +29,25 @@ public:
     // Decrypts one 16-byte block; `in` and `out` may be the same block. Without a key the output is 16 zero bytes.
     virtual void AesDecryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
 
+    // Encrypts or decrypts `blocks` whole 16-byte blocks in one run; `in` and `out` are the same buffer or do not
+    // overlap. False without a key or when OpenSSL fails (then the output is not to be used).
+    bool EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const;
+    bool DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const;
+
     // True once a key has been set.
-    bool HasKey() const { return m_keyWords != 0; }
+    bool HasKey() const { return m_keyBytes != 0; }
 
 private:
-    static constexpr int kMaxRoundKeyWords = 60; // 15 round keys of four words (AES-256)
+    bool RunBlocks(int direction, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) const;
+    void FreeContexts();
 
-    int m_keyWords = 0; // 4, 6 or 8; 0 without a key
-    std::uint32_t m_encryptKeys[kMaxRoundKeyWords] = {};
-    std::uint32_t m_decryptKeys[kMaxRoundKeyWords] = {};
+    int m_keyBytes = 0; // 16, 24 or 32; 0 without a key
+    std::uint8_t m_key[32] = {};
+    mutable evp_cipher_ctx_st* m_contexts[2] = {}; // decryption, encryption: set up on first use
 };
 
-// Computes the shared S-boxes, round tables and round constants; only the first call does work, and every call
-// returns once they are complete, whichever thread made the first.
+// Looks up OpenSSL's three AES-ECB ciphers once for the process; every call returns once the look-up is complete,
+// whichever thread made it. AesSetKey calls it.
 void AesBuildTables();
 
 // The ECB output length reported for `n` input bytes: n rounded down to a multiple of 16, plus one block.

@@ -1,5 +1,7 @@
 #include "transport/Crc32.h"
 
+#include <zlib.h>
+
 std::uint32_t ReflectBits(std::uint32_t value, int n)
 {
     if (n <= 0)
@@ -24,12 +26,12 @@ void BuildCrcTable(std::uint32_t* table)
     }
 }
 
-std::uint32_t UpdateCrc(const std::uint32_t* table, const void* bytes, std::size_t n, std::uint32_t value)
+std::uint32_t UpdateCrc(const std::uint32_t*, const void* bytes, std::size_t n, std::uint32_t value)
 {
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (std::size_t i = 0; i < n; ++i)
-        value = (value >> 8) ^ table[(value ^ p[i]) & 0xFFu];
-    return value;
+    if (!bytes || n == 0)
+        return value;
+    // zlib keeps its running value inverted.
+    return ~static_cast<std::uint32_t>(crc32_z(~value, static_cast<const Bytef*>(bytes), n));
 }
 
 std::uint32_t ComputeCrc32(const std::uint32_t* table, const void* bytes, std::size_t n, const void* progressWindow)

@@ -5,19 +5,9 @@
 #include "transport/NetMessage.h"
 
 namespace {
-// The CRC table, built once and only read afterwards.
-const std::uint32_t* CrcTable()
-{
-    static const struct Table {
-        Table() { BuildCrcTable(entries); }
-        std::uint32_t entries[kCrcTableSize];
-    } table;
-    return table.entries;
-}
-
 constexpr std::uint32_t kCrcFlagOffset = 12;  // header word 2, from the start of the packet
 constexpr std::uint32_t kCrcEnd = 20;         // one past header word 3
-}  // namespace
+} // namespace
 
 PacketHeader ReadPacketHeader(const std::uint8_t* p)
 {
@@ -55,10 +45,9 @@ std::uint32_t ComputePacketCrc(const std::uint8_t* packet, std::uint32_t size)
     if (!packet || size < kCrcEnd)
         return 0;
     static const std::uint8_t zeros[kCrcEnd - kCrcFlagOffset] = {};
-    const std::uint32_t* table = CrcTable();
-    std::uint32_t value = UpdateCrc(table, packet, kCrcFlagOffset, 0xFFFFFFFFu);
-    value = UpdateCrc(table, zeros, sizeof zeros, value);
-    value = UpdateCrc(table, packet + kCrcEnd, size - kCrcEnd, value);
+    std::uint32_t value = UpdateCrc(nullptr, packet, kCrcFlagOffset, 0xFFFFFFFFu);
+    value = UpdateCrc(nullptr, zeros, sizeof zeros, value);
+    value = UpdateCrc(nullptr, packet + kCrcEnd, size - kCrcEnd, value);
     return ~value;
 }
 

@@ -227,3 +227,24 @@ TEST(CAesCipher, TablesBuiltOnceAcrossThreads)
     for (const auto& r : results)
         EXPECT_EQ(r, "69c4e0d86a7b0430d8cdb78070b4c55a");
 }
+
+TEST(CAesCipher, ANewKeyReplacesTheOldOne)
+{
+    // A cipher that already ran with one key must run with the next, and a refused key leaves none.
+    const auto key = Hex(kFipsKey32);
+    const auto plain = Hex("00112233445566778899aabbccddeeff");
+    CAesCipher aes;
+    ASSERT_TRUE(aes.AesSetKey(Hex("2b7e151628aed2a6abf7158809cf4f3c").data(), 128));
+    std::uint8_t out[16];
+    aes.AesEncryptBlock(plain.data(), out);
+    aes.AesDecryptBlock(out, out);
+    ASSERT_TRUE(aes.AesSetKey(key.data(), 256));
+    aes.AesEncryptBlock(plain.data(), out);
+    EXPECT_EQ(ToHex(out, 16), "8ea2b7ca516745bfeafc49904b496089");
+    aes.AesDecryptBlock(out, out);
+    EXPECT_EQ(ToHex(out, 16), "00112233445566778899aabbccddeeff");
+    EXPECT_FALSE(aes.AesSetKey(key.data(), 100 + 100));
+    EXPECT_FALSE(aes.HasKey());
+    aes.AesEncryptBlock(plain.data(), out);
+    EXPECT_EQ(ToHex(out, 16), std::string(32, '0'));
+}
