@@ -105,7 +105,7 @@ void ServeGame(int fd)
     reply.SetCode(REPLY_OK);
     CDataBuffer encoded;
     AppendMessageBytes(reply, encoded);
-    CPacketCodec codec(buildkeys::kNetworkKey, 128, CODEC_AES, 0);
+    CPacketCodec codec({buildkeys::kNetworkKey, 128, CODEC_AES, 0});
     codec.ApplyCodec(encoded, CODEC_ENCODE);
     std::uint32_t sequence = 0;
     std::vector<std::uint8_t> packet;

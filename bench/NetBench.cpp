@@ -97,8 +97,8 @@ void BM_NetSocketAwaitedRequest(benchmark::State& state)
     std::uint16_t port = 0;
     int listener = ListenLoopback(0, &port);
     std::thread peer(Echo, listener, true);
-    CNetSocket s(nullptr, 0, 0, 0, 1, 4000);
-    s.SetCodec(kKey, 128, CODEC_AES, 0);
+    CNetSocket s({}, 1, 4000);
+    s.SetCodec({kKey, 128, CODEC_AES, 0});
     if (!s.Create("127.0.0.1", port, 10, {}, 0, 0, kGreeting, sizeof kGreeting, 1000, 0)) {
         state.SkipWithError("no connection");
     }
@@ -126,7 +126,7 @@ void BM_RawTcpPingPongSameBytes(benchmark::State& state)
     const NetMessage request = RequestOf(state.range(0));
     CDataBuffer encoded, pieces;
     AppendMessageBytes(request, encoded);
-    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    CPacketCodec codec({kKey, 128, CODEC_AES, 0});
     codec.ApplyCodec(encoded, CODEC_ENCODE);
     const int count = SplitChunks(encoded, pieces, 4000);
     std::vector<std::vector<std::uint8_t>> packets;
@@ -188,7 +188,7 @@ void EncodeToPieces(const NetMessage& m, CDataBuffer& pieces, std::uint32_t comp
 {
     CDataBuffer bytes;
     AppendMessageBytes(m, bytes);
-    CPacketCodec codec(kKey, 128, CODEC_AES, compression);
+    CPacketCodec codec({kKey, 128, CODEC_AES, compression});
     codec.ApplyCodec(bytes, CODEC_ENCODE);
     SplitChunks(bytes, pieces, 4000);
 }
@@ -215,8 +215,8 @@ void BM_CodecDecode(benchmark::State& state)
     for (auto _ : state) {
         MsgContext context;
         NetMessage out;
-        DecodeMessage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &context, &out, kKey, 128, CODEC_AES,
-                      0, 4000);
+        DecodeMessage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &context, &out,
+                      {kKey, 128, CODEC_AES, 0}, 4000);
         benchmark::DoNotOptimize(out.length);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -237,7 +237,7 @@ void CodecRoundTrip(benchmark::State& state, std::uint32_t compression)
         reassembled.Append(pieces.GetAt(0), pieces.GetSize());
         MsgContext c;
         NetMessage out;
-        DecodeMessage(reassembled.GetAt(0), reassembled.GetSize(), &c, &out, kKey, 128, CODEC_AES, 0, 4000);
+        DecodeMessage(reassembled.GetAt(0), reassembled.GetSize(), &c, &out, {kKey, 128, CODEC_AES, 0}, 4000);
         benchmark::DoNotOptimize(out.length);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));

@@ -155,7 +155,7 @@ std::vector<std::string_view> SplitPieces(std::string_view text)
 
 } // namespace
 
-CGameConnection::CGameConnection(CGameApp* app) : CNetSocket(nullptr, 0, 0, 0, 1, 4000), m_app(app) {}
+CGameConnection::CGameConnection(CGameApp* app) : CNetSocket({}, 1, 4000), m_app(app) {}
 
 CGameConnection::~CGameConnection() = default;
 
@@ -168,7 +168,7 @@ void CGameConnection::SetTimeoutHook(std::function<int(int id, int ms)> hook)
 
 void CGameConnection::InitCodec()
 {
-    SetCodec(buildkeys::kNetworkKey, 128, CODEC_AES, 0);
+    SetCodec({.key = buildkeys::kNetworkKey, .keyBits = 128, .encryptionFlags = CODEC_AES});
 }
 
 int CGameConnection::Disconnect()
@@ -277,8 +277,8 @@ int CGameConnection::CallServer(std::string& err, int id, int& length, const voi
         timeoutMs = TimeoutHook()(id, timeoutMs);
     const std::uint32_t start = GetTickCountMs();
     int timedOut = 0;
-    const int sent = SendRequest(&context, &request, &response, &timedOut, timeoutMs, m_encryptionFlags,
-                                 m_compressionFlags, 1, nullptr, 0);
+    const int sent = SendRequest(&context, &request, &response, &timedOut, timeoutMs, m_codec.encryptionFlags,
+                                 m_codec.compressionFlags, 1, nullptr, 0);
     if (!sent) {
         if (timedOut) {
             replyCode = REPLY_TIMEOUT;

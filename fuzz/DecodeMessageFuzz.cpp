@@ -9,6 +9,7 @@
 
 namespace {
 const std::uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const CodecSettings kCodec{kKey, 128, CODEC_AES, 0};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -21,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NetMessage message;
     if (data[0] & 1) {
         // As the reassembly buffer stands: context, then pieces.
-        DecodeMessage(data + 1, static_cast<std::uint32_t>(size - 1), &context, &message, kKey, 128, CODEC_AES, 0,
-                      4000);
+        DecodeMessage(data + 1, static_cast<std::uint32_t>(size - 1), &context, &message, kCodec, 4000);
         return 0;
     }
     // The input is an encoded message: wrap it in a context and pieces of 4000 so the layers get the bytes.
@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         buffer.insert(buffer.end(), word, word + 4);
         buffer.insert(buffer.end(), data + off, data + off + n);
     }
-    DecodeMessage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &context, &message, kKey, 128, CODEC_AES,
-                  0, 4000);
+    DecodeMessage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &context, &message, kCodec, 4000);
     return 0;
 }

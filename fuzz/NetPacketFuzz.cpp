@@ -13,7 +13,7 @@ const std::uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
 class Receiver : public CNetSocket
 {
 public:
-    Receiver() : CNetSocket(kKey, 128, CODEC_AES, 0, 1, 4000)
+    Receiver() : CNetSocket({kKey, 128, CODEC_AES, 0}, 1, 4000)
     {
         AddPeer("", 0);
         peer = GetFirstPeer(nullptr);

@@ -93,10 +93,8 @@ bool ResolveAddress(const char* host, int port, sockaddr_in* address)
     return true;
 }
 
-CNetSocket::CNetSocket(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                       std::uint32_t compressionFlags, int crcFlag, int chunkSize)
-    : m_key(key), m_keyBits(keyBits), m_encryptionFlags(encryptionFlags), m_compressionFlags(compressionFlags),
-      m_crcFlag(crcFlag), m_chunkSize(chunkSize)
+CNetSocket::CNetSocket(const CodecSettings& codec, int crcFlag, int chunkSize)
+    : m_codec(codec), m_crcFlag(crcFlag), m_chunkSize(chunkSize)
 {
     IgnoreSigpipe();
     m_quitFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -109,13 +107,9 @@ CNetSocket::~CNetSocket()
         close(m_quitFd);
 }
 
-int CNetSocket::SetCodec(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                         std::uint32_t compressionFlags)
+int CNetSocket::SetCodec(const CodecSettings& codec)
 {
-    m_key = key;
-    m_keyBits = keyBits;
-    m_encryptionFlags = encryptionFlags;
-    m_compressionFlags = compressionFlags;
+    m_codec = codec;
     return 1;
 }
 
@@ -543,8 +537,7 @@ int CNetSocket::DeliverMessage(const std::uint8_t* bytes, std::uint32_t length, 
 {
     auto post = std::make_unique<NetMessagePost>();
     bool overLimit = false;
-    if (!DecodeMessage(bytes, length, &post->context, &post->message, m_key, m_keyBits, m_encryptionFlags,
-                       m_compressionFlags, m_chunkSize, &overLimit))
+    if (!DecodeMessage(bytes, length, &post->context, &post->message, m_codec, m_chunkSize, &overLimit))
         return overLimit ? -1 : 0;
     PostToTarget(std::move(post));  // a message nobody takes is freed here
     return 1;
@@ -555,8 +548,7 @@ int CNetSocket::CompleteResponse(const std::uint8_t* bytes, std::uint32_t length
     MsgContext context;
     NetMessage message;
     bool overLimit = false;
-    if (!DecodeMessage(bytes, length, &context, &message, m_key, m_keyBits, m_encryptionFlags, m_compressionFlags,
-                       m_chunkSize, &overLimit)) {
+    if (!DecodeMessage(bytes, length, &context, &message, m_codec, m_chunkSize, &overLimit)) {
         // The request keeps waiting until its time-out; later fragments of this id count as repeats. A response
         // too large to take fails the connection and, like every response that does, clears the expectation.
         peer.responseBuffer.Clear();
@@ -777,8 +769,12 @@ int CNetSocket::SendRequest(const MsgContext* context, const NetMessage* request
     CDataBuffer bytes;
     if (!AppendMessageBytes(*request, bytes))
         return 0;
-    CPacketCodec codec(m_key, m_keyBits, encryptionFlags ? encryptionFlags : m_encryptionFlags,
-                       compressionFlags ? compressionFlags : m_compressionFlags);
+    CodecSettings settings = m_codec;
+    if (encryptionFlags)
+        settings.encryptionFlags = encryptionFlags;
+    if (compressionFlags)
+        settings.compressionFlags = compressionFlags;
+    CPacketCodec codec(settings);
     if (!codec.ApplyCodec(bytes, CODEC_ENCODE))
         return 0;
     CDataBuffer pieces;

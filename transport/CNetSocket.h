@@ -17,6 +17,7 @@
 
 #include "platform/Event.h"
 #include "platform/ThreadQueue.h"
+#include "transport/CodecSettings.h"
 #include "transport/NetMessage.h"
 #include "transport/PacketHeader.h"
 #include "transport/PeerRecord.h"
@@ -42,8 +43,7 @@ class CNetSocket
 public:
     // Codec defaults, CRC flag (non-zero: every packet carries a CRC-32) and chunk size (1 to 4000; another
     // value makes Create and Attach fail).
-    CNetSocket(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags, std::uint32_t compressionFlags,
-               int crcFlag, int chunkSize);
+    CNetSocket(const CodecSettings& codec, int crcFlag, int chunkSize);
     virtual ~CNetSocket();
     CNetSocket(const CNetSocket&) = delete;
     CNetSocket& operator=(const CNetSocket&) = delete;
@@ -77,8 +77,7 @@ public:
     // failed (a reset, a stream that can no longer be cut, a packet sent only in part) or Close ran.
     virtual int IsConnected() const;
     // Sets the codec defaults (the key is kept by pointer, not copied); 1.
-    virtual int SetCodec(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                         std::uint32_t compressionFlags);
+    virtual int SetCodec(const CodecSettings& codec);
 
     // Statistics of the current connection.
     std::uint32_t GetBytesReceived() const { return m_bytesReceived.load(); }
@@ -153,10 +152,7 @@ protected:
 
     std::atomic<int> m_socket{-1};
     std::atomic<std::uint32_t> m_connectionId{0};
-    const std::uint8_t* m_key = nullptr;
-    int m_keyBits = 0;
-    std::uint32_t m_encryptionFlags = 0;
-    std::uint32_t m_compressionFlags = 0;
+    CodecSettings m_codec;
     int m_crcFlag = 0;
     int m_chunkSize = 0;
     int m_mode = 0;

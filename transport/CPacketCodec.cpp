@@ -56,19 +56,11 @@ bool OpenLayer(CDataBuffer& buffer, std::uint32_t direction, LayerHeader* header
 }
 }  // namespace
 
-CPacketCodec::CPacketCodec(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                           std::uint32_t compressionFlags)
-    : m_key(key), m_keyBits(keyBits), m_encryptionFlags(encryptionFlags), m_compressionFlags(compressionFlags)
-{
-}
+CPacketCodec::CPacketCodec(const CodecSettings& settings) : m_settings(settings) {}
 
-int CPacketCodec::Init(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                       std::uint32_t compressionFlags)
+int CPacketCodec::Init(const CodecSettings& settings)
 {
-    m_key = key;
-    m_keyBits = keyBits;
-    m_encryptionFlags = encryptionFlags;
-    m_compressionFlags = compressionFlags;
+    m_settings = settings;
     return 1;
 }
 
@@ -85,7 +77,7 @@ int CPacketCodec::ApplyCodec(CDataBuffer& buffer, std::uint32_t direction)
 int CPacketCodec::CompressLayer(CDataBuffer& buffer, std::uint32_t direction)
 {
     if (direction == CODEC_ENCODE) {
-        const std::uint32_t flags = m_compressionFlags & ~kDirectionBits;
+        const std::uint32_t flags = m_settings.compressionFlags & ~kDirectionBits;
         if (flags == 0)
             return StoreLayer(buffer);
         std::vector<std::uint8_t> output;
@@ -117,19 +109,19 @@ int CPacketCodec::CompressLayer(CDataBuffer& buffer, std::uint32_t direction)
 int CPacketCodec::CipherLayer(CDataBuffer& buffer, std::uint32_t direction)
 {
     if (direction == CODEC_ENCODE) {
-        const std::uint32_t flags = m_encryptionFlags & ~kDirectionBits;
+        const std::uint32_t flags = m_settings.encryptionFlags & ~kDirectionBits;
         if (flags == 0)
             return StoreLayer(buffer);
         const std::uint32_t n = buffer.GetSize();
         std::uint32_t blockLength = 0;
-        if (!m_cipher.RunCipher(m_key, m_keyBits, buffer.GetAt(0), n, nullptr, 0, &blockLength,
+        if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, buffer.GetAt(0), n, nullptr, 0, &blockLength,
                                 flags | CODEC_ENCODE) ||
             blockLength == 0)
             return 0;
         // Zero-filled, so that the block the cipher does not write (n a multiple of 16) travels as zero bytes.
         std::vector<std::uint8_t> block(blockLength, 0);
-        if (!m_cipher.RunCipher(m_key, m_keyBits, buffer.GetAt(0), n, block.data(), blockLength, &blockLength,
-                                flags | CODEC_ENCODE))
+        if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, buffer.GetAt(0), n, block.data(), blockLength,
+                                &blockLength, flags | CODEC_ENCODE))
             return 0;
         return ReplaceByLayer(buffer, flags, n, block.data(), blockLength);
     }
@@ -145,11 +137,12 @@ int CPacketCodec::CipherLayer(CDataBuffer& buffer, std::uint32_t direction)
     const std::uint32_t flags = (header.flags & ~kDirectionBits) | CODEC_DECODE;
     const std::uint8_t* body = buffer.GetAt(kLayerPrefixBytes);
     std::uint32_t outputLength = 0;
-    if (!m_cipher.RunCipher(m_key, m_keyBits, body, bodyLength, nullptr, 0, &outputLength, flags) ||
+    if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, body, bodyLength, nullptr, 0, &outputLength, flags) ||
         outputLength == 0)
         return 0;
     std::vector<std::uint8_t> block(outputLength, 0);
-    if (!m_cipher.RunCipher(m_key, m_keyBits, body, bodyLength, block.data(), outputLength, &outputLength, flags))
+    if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, body, bodyLength, block.data(), outputLength,
+                            &outputLength, flags))
         return 0;
     buffer.Clear();
     return header.inputLength == 0 || buffer.Append(block.data(), header.inputLength) == header.inputLength ? 1

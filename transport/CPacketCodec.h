@@ -4,12 +4,13 @@
 // A receiver takes the method from the sender's header (with its own key) and accepts stored layers whatever
 // its own settings.
 //
-// The codec is made on the stack for each encode or decode; it keeps the key by pointer (not owned), the key
-// bits, the cipher layer's flags (0 or CODEC_AES) and the compression layer's flags (0 or CODEC_ZLIB).
+// The codec is made on the stack for each encode or decode from the codec settings (key, key bits, the cipher
+// layer's and the compression layer's methods).
 #pragma once
 
 #include "transport/CCipherMethod.h"
 #include "transport/CCompressMethod.h"
+#include "transport/CodecSettings.h"
 
 #include <cstdint>
 
@@ -18,16 +19,14 @@ class CDataBuffer;
 class CPacketCodec
 {
 public:
-    CPacketCodec(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                 std::uint32_t compressionFlags);
+    explicit CPacketCodec(const CodecSettings& settings);
     virtual ~CPacketCodec() = default;
 
     // Transforms the buffer in place: CODEC_ENCODE runs the compression layer then the cipher layer, CODEC_DECODE
     // the cipher layer then the compression layer. 0 for another direction or a failing layer.
     virtual int ApplyCodec(CDataBuffer& buffer, std::uint32_t direction);
-    // Sets the four settings again; 1.
-    virtual int Init(const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                     std::uint32_t compressionFlags);
+    // Takes the settings again; 1.
+    virtual int Init(const CodecSettings& settings);
     // One layer in one direction. Encoding a compression layer cannot fail (a failed compression is stored);
     // decoding fails on a header shorter than 20 bytes, a body length other than the bytes present, or a failing
     // method.
@@ -43,10 +42,7 @@ public:
     bool HitSizeLimit() const { return m_hitSizeLimit; }
 
 private:
-    const std::uint8_t* m_key;
-    int m_keyBits;
-    std::uint32_t m_encryptionFlags;
-    std::uint32_t m_compressionFlags;
+    CodecSettings m_settings;
     CCompressMethod m_compress;
     CCipherMethod m_cipher;
     bool m_hitSizeLimit = false;

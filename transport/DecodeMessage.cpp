@@ -7,8 +7,7 @@
 #include <cstring>
 
 int DecodeMessage(const std::uint8_t* bytes, std::uint32_t length, MsgContext* context, NetMessage* message,
-                  const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                  std::uint32_t compressionFlags, int chunkSize, bool* overLimit)
+                  const CodecSettings& settings, int chunkSize, bool* overLimit)
 {
     if (overLimit)
         *overLimit = false;
@@ -32,7 +31,7 @@ int DecodeMessage(const std::uint8_t* bytes, std::uint32_t length, MsgContext* c
         return 0;
     if (JoinChunks(pieces, joined, chunkSize) <= 0)
         return 0;
-    CPacketCodec codec(key, keyBits, encryptionFlags, compressionFlags);
+    CPacketCodec codec(settings);
     if (!codec.ApplyCodec(joined, CODEC_DECODE)) {
         if (overLimit)
             *overLimit = codec.HitSizeLimit();

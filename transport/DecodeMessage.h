@@ -3,14 +3,14 @@
 // head, data length and data are read.
 #pragma once
 
+#include "transport/CodecSettings.h"
 #include "transport/NetMessage.h"
 
 #include <cstdint>
 
-// Decodes `length` bytes into `*context` and `*message`. 0 on any failure (short buffer, bad piece, failing
-// layer, a data length that is negative or beyond the bytes present), and then the message holds no data. Head
-// bytes missing from a short message stay 0. `*overLimit`, when given, tells whether the failure was inflated
-// data beyond kMaxMessageBytes.
+// Decodes `length` bytes into `*context` and `*message` with the codec `settings`, taking pieces of at most
+// `chunkSize` bytes. 0 on any failure (short buffer, bad piece, failing layer, a data length that is negative or
+// beyond the bytes present), and then the message holds no data. Head bytes missing from a short message stay 0.
+// `*overLimit`, when given, tells whether the failure was inflated data beyond kMaxMessageBytes.
 int DecodeMessage(const std::uint8_t* bytes, std::uint32_t length, MsgContext* context, NetMessage* message,
-                  const std::uint8_t* key, int keyBits, std::uint32_t encryptionFlags,
-                  std::uint32_t compressionFlags, int chunkSize, bool* overLimit = nullptr);
+                  const CodecSettings& settings, int chunkSize, bool* overLimit = nullptr);

@@ -467,7 +467,7 @@ TEST_F(RealProxy, GameServerThroughEveryProxyType)
         ASSERT_GE(fd, 0);
         EXPECT_EQ(proxy->GetSocket(), CAsyncSocket::kInvalidSocket);
 
-        CNetSocket net(kTestKey, 128, CODEC_AES, 0, 1, 4000);
+        CNetSocket net({kTestKey, 128, CODEC_AES, 0}, 1, 4000);
         ASSERT_EQ(net.Attach(fd, {}, 0, 0, kGreeting, sizeof kGreeting, 10000, nullptr, 0, 5), 1);
         ++connection;
         std::string event;

@@ -54,7 +54,7 @@ std::vector<std::uint8_t> Encode(const NetMessage& m, std::uint32_t enc, std::ui
 {
     CDataBuffer b;
     EXPECT_TRUE(AppendMessageBytes(m, b));
-    CPacketCodec codec(kKey, 128, enc, comp);
+    CPacketCodec codec({kKey, 128, enc, comp});
     EXPECT_EQ(codec.ApplyCodec(b, CODEC_ENCODE), 1);
     return Bytes(b);
 }
@@ -89,7 +89,7 @@ TEST(Codec, FrameworkVectorA44ByteMessageEncodesTo100Bytes)
     EXPECT_EQ(std::vector<std::uint8_t>(enc.end() - 16, enc.end()), std::vector<std::uint8_t>(16, 0));
     CDataBuffer b;
     Fill(b, enc);
-    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    CPacketCodec codec({kKey, 128, CODEC_AES, 0});
     ASSERT_EQ(codec.ApplyCodec(b, CODEC_DECODE), 1);
     ASSERT_EQ(b.GetSize(), 44u);
     EXPECT_EQ(ReadLE32(b.GetAt(4)), 201001u);
@@ -115,7 +115,7 @@ TEST(Codec, ZlibLayerMatchesTheSyncFlushedStreamAndRoundTrips)
         MsgContext c;
         NetMessage out;
         const auto buf = Reassembled(round);
-        ASSERT_EQ(DecodeMessage(buf.data(), static_cast<std::uint32_t>(buf.size()), &c, &out, kKey, 128, 0, 0, 4000),
+        ASSERT_EQ(DecodeMessage(buf.data(), static_cast<std::uint32_t>(buf.size()), &c, &out, {kKey, 128, 0, 0}, 4000),
                   1);
         EXPECT_EQ(out.length, 70004);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data.get()) + 70000, 4), "tail");
@@ -169,7 +169,7 @@ TEST(Codec, StoredLayersAreAcceptedByAnEncryptingReceiver)
     EXPECT_EQ(ReadLE32(&enc[0]), 0u);
     CDataBuffer b;
     Fill(b, enc);
-    CPacketCodec receiver(kKey, 128, CODEC_AES, CODEC_ZLIB);
+    CPacketCodec receiver({kKey, 128, CODEC_AES, CODEC_ZLIB});
     ASSERT_EQ(receiver.ApplyCodec(b, CODEC_DECODE), 1);
     EXPECT_EQ(b.GetSize(), 34u);
 }
@@ -205,7 +205,7 @@ TEST(Codec, BadLayersFailTheDecode)
         CDataBuffer inner;
         const std::uint8_t eight[8] = {};
         inner.Append(eight, 8);
-        CPacketCodec c(kKey, 128, CODEC_AES, 0);
+        CPacketCodec c({kKey, 128, CODEC_AES, 0});
         ASSERT_EQ(c.CipherLayer(inner, CODEC_ENCODE), 1);
         cases.push_back({"compression header shorter than 20 bytes", Bytes(inner)});
     }
@@ -217,14 +217,14 @@ TEST(Codec, BadLayersFailTheDecode)
     for (const auto& c : cases) {
         CDataBuffer b;
         Fill(b, c.bytes);
-        CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+        CPacketCodec codec({kKey, 128, CODEC_AES, 0});
         EXPECT_EQ(codec.ApplyCodec(b, CODEC_DECODE), 0) << c.what;
     }
     CDataBuffer b;
     Fill(b, good);
-    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    CPacketCodec codec({kKey, 128, CODEC_AES, 0});
     EXPECT_EQ(codec.ApplyCodec(b, 3), 0) << "no direction";
-    CPacketCodec noKey(nullptr, 0, CODEC_AES, 0);
+    CPacketCodec noKey({nullptr, 0, CODEC_AES, 0});
     EXPECT_EQ(noKey.ApplyCodec(b, CODEC_ENCODE), 0) << "encryption without a usable key";
 }
 
@@ -234,7 +234,7 @@ TEST(Codec, PeerDirectionBitsNeverTurnADecodeIntoAnEncode)
     WriteLE32(&enc[0], CODEC_AES | CODEC_ENCODE);  // 0x101 from the peer
     CDataBuffer b;
     Fill(b, enc);
-    CPacketCodec codec(kKey, 128, CODEC_AES, 0);
+    CPacketCodec codec({kKey, 128, CODEC_AES, 0});
     ASSERT_EQ(codec.ApplyCodec(b, CODEC_DECODE), 1);
     EXPECT_EQ(b.GetSize(), 31u);
 }
@@ -325,11 +325,11 @@ TEST(DecodeMessage, DataLengthsAndShortMessages)
     auto decode = [](const std::vector<std::uint8_t>& raw, NetMessage* out) {
         CDataBuffer b;
         Fill(b, raw);
-        CPacketCodec codec(kKey, 128, 0, 0);
+        CPacketCodec codec({kKey, 128, 0, 0});
         codec.ApplyCodec(b, CODEC_ENCODE);
         const auto buf = Reassembled(Bytes(b));
         MsgContext c;
-        return DecodeMessage(buf.data(), static_cast<std::uint32_t>(buf.size()), &c, out, kKey, 128, 0, 0, 4000);
+        return DecodeMessage(buf.data(), static_cast<std::uint32_t>(buf.size()), &c, out, {kKey, 128, 0, 0}, 4000);
     };
     std::vector<std::uint8_t> raw(28, 0);
     WriteLE32(&raw[4], 77);
@@ -355,7 +355,7 @@ TEST(DecodeMessage, DataLengthsAndShortMessages)
     EXPECT_EQ(m.data[0], '!');
 
     MsgContext c;
-    EXPECT_EQ(DecodeMessage(raw.data(), 23, &c, &m, kKey, 128, 0, 0, 4000), 0) << "shorter than a context";
+    EXPECT_EQ(DecodeMessage(raw.data(), 23, &c, &m, {kKey, 128, 0, 0}, 4000), 0) << "shorter than a context";
 }
 
 TEST(NetMessage, CopyAndFree)

@@ -31,10 +31,7 @@ long MsSince(Clock::time_point t)
 
 // The framework's socket: no key at construction, CRC on, chunks of 4000; then the AES key.
 struct GameSocket : CNetSocket {
-    explicit GameSocket(std::uint32_t enc = CODEC_AES) : CNetSocket(nullptr, 0, 0, 0, 1, 4000)
-    {
-        SetCodec(kKey, 128, enc, 0);
-    }
+    explicit GameSocket(std::uint32_t enc = CODEC_AES) : CNetSocket({}, 1, 4000) { SetCodec({kKey, 128, enc, 0}); }
 };
 
 struct Received {
@@ -381,12 +378,12 @@ TEST_F(NetSocketPeer, ConnectFailuresLeaveTheSocketClosed)
     EXPECT_EQ(s.GetConnectionId(), 0u);
     EXPECT_EQ(s.GetSocket(), kInvalidSocket);
     EXPECT_EQ(s.Create("game.example", 4000, 10, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 1000, 0), 0);
-    CNetSocket badChunk(kKey, 128, CODEC_AES, 0, 1, 4001);
+    CNetSocket badChunk({kKey, 128, CODEC_AES, 0}, 1, 4001);
     StartServer("{}");
     EXPECT_EQ(badChunk.Create("127.0.0.1", peer.Port(), 10, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting, 1000,
                               0),
               0);
-    CNetSocket zeroChunk(kKey, 128, CODEC_AES, 0, 1, 0);
+    CNetSocket zeroChunk({kKey, 128, CODEC_AES, 0}, 1, 0);
     EXPECT_EQ(zeroChunk.Create("127.0.0.1", peer.Port(), 10, {}, queue.GetId(), 0, kGreeting, sizeof kGreeting,
                                1000, 0),
               0);

@@ -36,7 +36,7 @@ Bytes EncodedMessage(std::uint32_t code, std::size_t dataSize, std::uint32_t enc
     m.SetData(data.data(), static_cast<std::int32_t>(dataSize));
     CDataBuffer b;
     AppendMessageBytes(m, b);
-    CPacketCodec codec(kKey, 128, enc, comp);
+    CPacketCodec codec({kKey, 128, enc, comp});
     codec.ApplyCodec(b, CODEC_ENCODE);
     return ToBytes(b);
 }
@@ -88,7 +88,7 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 class Receiver : public CNetSocket
 {
 public:
-    explicit Receiver(ThreadId notify) : CNetSocket(kKey, 128, CODEC_AES, 0, 1, 4000)
+    explicit Receiver(ThreadId notify) : CNetSocket({kKey, 128, CODEC_AES, 0}, 1, 4000)
     {
         m_notifyThread = notify;
         AddPeer("", 0);
