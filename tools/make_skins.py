@@ -59,6 +59,8 @@ SKINS = {
         cloth=(34, 82, 60), cloth_dark=(16, 44, 32),
         panel=(58, 36, 22), panel_light=(122, 82, 48), panel_edge=(214, 170, 104), panel_text=(238, 220, 180),
         clock_bg=(26, 18, 12), digit=(255, 196, 92),
+        card=(246, 234, 206), well_top=(226, 214, 186), well_bottom=(196, 170, 128), seat=(232, 210, 160),
+        label=(92, 56, 28),
         accent=(196, 44, 32), accent2=(46, 110, 170),
         operate=(120, 80, 46), operate_light=(146, 102, 62),
         splitter=(92, 60, 34), splitter_light=(140, 98, 58),
@@ -86,6 +88,8 @@ SKINS = {
         cloth=(30, 36, 46), cloth_dark=(14, 16, 22),
         panel=(26, 38, 42), panel_light=(56, 78, 82), panel_edge=(120, 190, 168), panel_text=(214, 236, 226),
         clock_bg=(10, 16, 18), digit=(120, 236, 200),
+        card=(220, 230, 224), well_top=(196, 212, 206), well_bottom=(150, 172, 166), seat=(186, 206, 198),
+        label=(30, 60, 58),
         accent=(40, 150, 120), accent2=(210, 160, 60),
         operate=(40, 54, 58), operate_light=(54, 70, 74),
         splitter=(30, 42, 46), splitter_light=(70, 96, 100),
@@ -404,36 +408,43 @@ COLUMN_W, COLUMN_H = 160, 464 + 130
 
 
 def player_background(skin, ranked):
-    """The column behind both player panels (160 x 594), in column coordinates."""
+    """The column behind both player panels (160 x 594), in column coordinates. The client writes the names in a
+    dark colour (74, 65, 17) at (14, panel bottom + 10), so the cards are light where the names go."""
     w, h = COLUMN_W, COLUMN_H
     n = SS
     layer = Image.new("RGBA", (w * n, h * n), (0, 0, 0, 0))
     d = ImageDraw.Draw(layer)
-    edge = (226, 186, 90) if ranked else skin["panel_edge"]
-    # Two cards, one per player block (panel top 27 / 239, clocks down to panel bottom + 69).
+    edge = (200, 150, 50) if ranked else skin["panel_edge"]
+    card_fill = (250, 238, 206) if ranked else skin["card"]
     for top in (27, 239):
-        card = (2, top - 10, w - 3, top + 120 + 78)
-        d.rounded_rectangle(tuple(v * n for v in card), 10 * n, fill=skin["panel"] + (236,), outline=edge + (255,),
+        card = (2, top - 12, w - 3, top + 120 + 76)
+        # a soft shadow under the card
+        d.rounded_rectangle(tuple(v * n for v in (card[0] + 1, card[1] + 2, card[2] + 1, card[3] + 2)), 10 * n,
+                            fill=(0, 0, 0, 70))
+        d.rounded_rectangle(tuple(v * n for v in card), 10 * n, fill=card_fill + (255,), outline=edge + (255,),
                             width=2 * n)
-        # portrait frame (portrait 11..112, top+1..top+121)
-        d.rounded_rectangle((9 * n, (top - 1) * n, 114 * n, (top + 122) * n), 4 * n, fill=skin["clock_bg"] + (255,),
-                            outline=edge + (200,), width=1 * n)
+        # portrait well (portrait 11..112 x top+1..top+121)
+        well = Image.new("RGBA", (104 * n, 124 * n))
+        well.paste(vertical_gradient((104 * n, 124 * n), skin["well_top"], skin["well_bottom"]).convert("RGBA"))
+        mask = Image.new("L", well.size, 0)
+        ImageDraw.Draw(mask).rounded_rectangle((0, 0, 104 * n - 1, 124 * n - 1), 4 * n, fill=255)
+        layer.paste(well, (9 * n, (top - 1) * n), mask)
+        d.rounded_rectangle((9 * n, (top - 1) * n, 113 * n, (top + 123) * n), 4 * n, outline=edge + (255,),
+                            width=1 * n)
         # clock recesses: total at (63, top+152), countdown at (63, top+174), 70 x 15
         for cy in (top + 152, top + 174):
             d.rounded_rectangle((59 * n, (cy - 3) * n, 137 * n, (cy + 17) * n), 4 * n, fill=skin["clock_bg"] + (255,),
-                                outline=skin["panel_light"] + (255,), width=1 * n)
+                                outline=edge + (255,), width=1 * n)
         # turn mark seat (117, top+24) 32 x 32
-        d.ellipse((116 * n, (top + 23) * n, 150 * n, (top + 57) * n), fill=skin["panel_light"] + (200,))
-    # ornament at the bottom
-    d.line([(20 * n, 560 * n), (140 * n, 560 * n)], fill=edge + (160,), width=n)
+        d.ellipse((116 * n, (top + 23) * n, 150 * n, (top + 57) * n), fill=skin["seat"] + (255,),
+                  outline=edge + (255,), width=1 * n)
     lay = down(layer, (w, h))
     # labels and the colon of the total clock, at final scale for crisp small text
     d = ImageDraw.Draw(lay)
     hei = font(HEI, 12)
     for top in (27, 239):
         for cy, label in ((top + 152, "局时"), (top + 174, "读秒")):
-            text_centred(d, (34, cy + 7), label, hei, skin["panel_text"] + (255,))
-        # the colon between minutes (digits at 63, 78) and seconds (104, 118)
+            text_centred(d, (35, cy + 7), label, hei, skin["label"] + (255,))
         for dy in (4, 10):
             d.ellipse((97.5, top + 152 + dy - 1.5, 100.5, top + 152 + dy + 1.5), fill=skin["digit"] + (255,))
     return lay
@@ -456,7 +467,7 @@ def turn_marks(skin):
     img = Image.new("RGB", (64, 32), GREEN)
     for i, (red, name) in enumerate(((True, "帅"), (False, "将"))):
         cell = down(piece_layer(32, skin, red, name), (32, 32))
-        img.paste(key_out(cell, skin["panel_light"], GREEN, threshold=30), (i * 32, 0))
+        img.paste(key_out(cell, skin["seat"], GREEN, threshold=30), (i * 32, 0))
     return img
 
 

@@ -68,6 +68,53 @@ def board_preview(folder, lay):
     return out
 
 
+def table_preview(folder, skins_root):
+    """The table view of a 1000 x 700 client as the client lays it out: cloth, player column with portraits,
+    marks, clocks and names, the large board with pieces, and the waiting strip."""
+    cw, ch = 1000, 700
+    out = Image.open(os.path.join(folder, "tablecloth.jpg")).convert("RGBA").resize((cw, ch), Image.LANCZOS)
+    board_left = cw - 575 - (cw - 575 - 160) // 3
+    board_top = ch // 2 - 638 // 2
+    col_left, col_top = board_left // 2 - 80, ch // 2 - 232
+    bk = Image.open(os.path.join(folder, "playerbk.png")).convert("RGBA")
+    out.alpha_composite(bk, (col_left, max(0, col_top)))
+    digit = keyed(Image.open(os.path.join(folder, "digit.png")), (255, 0, 255))
+    shuai = keyed(Image.open(os.path.join(folder, "shuai.png")), (0, 255, 0))
+    ready = keyed(Image.open(os.path.join(folder, "ready.png")), (255, 0, 255))
+    name_font = ImageFont.truetype("/usr/share/fonts/truetype/arphic/ukai.ttc", 16)
+    d = ImageDraw.Draw(out)
+    for side, (ptop, fig, name, total, count) in enumerate(((27, "female.png", "对面的棋手", 1195, 25),
+                                                            (239, "male.png", "我自己", 1530, 8))):
+        panel_left, panel_top = col_left + 6, col_top + ptop
+        portrait = (col_left + 11, col_top + ptop + 1, col_left + 112, col_top + ptop + 121)
+        figure = Image.open(os.path.join(skins_root, "image", fig)).convert("RGBA")
+        alpha = np.asarray(figure.getchannel("A"))
+        rows = np.nonzero((alpha & 1).any(axis=1))[0]
+        offset = max(0, rows[0]) if len(rows) else 0
+        crop = figure.crop((17, offset, 17 + 101, offset + 120))
+        out.alpha_composite(crop, portrait[:2])
+        if side == 0:
+            out.alpha_composite(ready, portrait[:2])
+        else:
+            out.alpha_composite(shuai.crop((0, 0, 32, 32)), (panel_left + 111, panel_top + 24))
+        bottom = panel_top + 120
+        d.text((panel_left + 8, bottom + 10), name, font=name_font, fill=(74, 65, 17, 255))
+        mm, ss = (total // 60) % 60, total % 60
+        for ch_, dx in zip("%02d%02d" % (mm, ss), (0, 15, 41, 55)):
+            k = int(ch_)
+            out.alpha_composite(digit.crop((14 * k, 0, 14 * k + 14, 15)), (panel_left + 57 + dx, bottom + 32))
+        text = "%d" % count
+        offs = (12, 27, 42) if count >= 100 else ((27,) if count < 10 else (19, 34))
+        for ch_, dx in zip(text, offs):
+            k = int(ch_)
+            out.alpha_composite(digit.crop((14 * k, 0, 14 * k + 14, 15)), (panel_left + 57 + dx, bottom + 54))
+    board = board_preview(folder, LAYOUTS["large"])
+    out.alpha_composite(board, (board_left, board_top))
+    wait = Image.open(os.path.join(skins_root, "skin1", "WaitArrangeTable.png")).convert("RGBA").crop((0, 0, 265, 28))
+    out.alpha_composite(wait, (board_left + 575 // 2 - 137, board_top + 638 * 3 // 4 - 14))
+    return out
+
+
 def checker(size, cell=8):
     w, h = size
     yy, xx = np.mgrid[0:h, 0:w]
@@ -125,6 +172,8 @@ def main():
             if os.path.exists(os.path.join(folder, lay["board"])):
                 board_preview(folder, lay).save(os.path.join(target, f"{skin}-board-{kind}.png"))
         contact_sheet(folder).save(os.path.join(target, f"{skin}-sheet.png"))
+        if os.path.exists(os.path.join(folder, "tablecloth.jpg")):
+            table_preview(folder, SKINS).save(os.path.join(target, f"{skin}-table.png"))
 
 
 if __name__ == "__main__":
