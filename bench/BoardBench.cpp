@@ -1,10 +1,15 @@
-// Speed of the board's rules: perft from the start position (nodes per second at depth 4 and 5) and the cost of
-// the perpetual rules asked for the next move of a 300-ply game.
+// Speed of the board's rules: perft from the start position (nodes per second at depth 4 and 5), the cost of
+// the perpetual rules asked for the next move of a 300-ply game, and loading record files of a few sizes.
 #include "BoardFixtures.h"
 #include "game/board/Perft.h"
+#include "game/board/RecordFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -127,5 +132,36 @@ BENCHMARK(BM_PerpetualCheckRandomGame);
 BENCHMARK(BM_PerpetualChaseRandomGame);
 BENCHMARK(BM_PerpetualCheckRefused);
 BENCHMARK(BM_PerpetualChaseRefused);
+
+// Loading a record file of N moves from the page cache (open, read, decode and check every move). The moves are
+// records of a real game; beyond what one game gives, the file ends in records the loader refuses (it keeps the
+// game and reads the rest all the same), so that every size reads its whole file.
+void BM_LoadRecordFile(benchmark::State& state)
+{
+    const auto moves = static_cast<std::size_t>(state.range(0));
+    CQiPan game = RandomGame(300, 7);
+    std::vector<MoveRecord> list(moves);
+    for (std::size_t i = 0; i < moves; ++i)
+        list[i] = i < game.MoveList.size() ? game.MoveList[i] : MoveRecord{};
+    RecordHeader header{};
+    std::copy_n(kRecordMagic, sizeof header.magic, header.magic);
+    std::vector<unsigned char> bytes = EncodeRecordFile(header, RecordStayInfo{}, list);
+    char path[] = "/tmp/qnbe-bench-record-XXXXXX";
+    int fd = ::mkstemp(path);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        state.SkipWithError("cannot write the record file");
+        return;
+    }
+    ::close(fd);
+    for (auto _ : state) {
+        LoadedRecord loaded;
+        RecordLoadResult r = LoadRecordFile(path, loaded);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(loaded.moves.data());
+    }
+    ::unlink(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_LoadRecordFile)->Arg(1)->Arg(300)->Arg(4096)->Arg(8192);
 
 } // namespace

@@ -4,6 +4,8 @@
 // is used, so a damaged file fails instead of reading past the buffer.
 #include "platform/ImageDecoders.h"
 
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -14,14 +16,6 @@ namespace {
 constexpr std::size_t kFileHeaderBytes = 14;
 
 enum : std::uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6 };
-
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t Le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // One colour channel taken out of a pixel word by its mask and scaled to 0-255.
 struct Channel {
@@ -69,33 +63,33 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& h, std::s
         return Fail(error, "BMP: file too short");
     if (data[0] != 'B' || data[1] != 'M')
         return Fail(error, "BMP: no bitmap signature");
-    const std::uint32_t infoBytes = Le32(data + kFileHeaderBytes);
+    const std::uint32_t infoBytes = LoadLe32(data + kFileHeaderBytes);
     if (infoBytes > size - kFileHeaderBytes)
         return Fail(error, "BMP: truncated header");
     const std::uint8_t* info = data + kFileHeaderBytes;
     if (infoBytes == 12) {
-        h.width = Le16(info + 4);
-        h.height = Le16(info + 6);
-        h.bitCount = Le16(info + 10);
+        h.width = LoadLe16(info + 4);
+        h.height = LoadLe16(info + 6);
+        h.bitCount = LoadLe16(info + 10);
         h.paletteEntryBytes = 3;
         h.paletteOffset = kFileHeaderBytes + 12;
         return true;
     }
     if (infoBytes < 40 || infoBytes > 124)
         return Fail(error, "BMP: unsupported header");
-    h.width = static_cast<std::int32_t>(Le32(info + 4));
-    h.height = static_cast<std::int32_t>(Le32(info + 8));
-    h.bitCount = Le16(info + 14);
-    h.compression = Le32(info + 16);
-    h.colorsUsed = Le32(info + 32);
+    h.width = static_cast<std::int32_t>(LoadLe32(info + 4));
+    h.height = static_cast<std::int32_t>(LoadLe32(info + 8));
+    h.bitCount = LoadLe16(info + 14);
+    h.compression = LoadLe32(info + 16);
+    h.colorsUsed = LoadLe32(info + 32);
     std::size_t next = kFileHeaderBytes + infoBytes;
     if (infoBytes == 64 && h.compression > kBiRle4)
         return Fail(error, "BMP: unsupported compression"); // OS/2 codings share these numbers
     if (infoBytes >= 52) {
         for (int i = 0; i < 3; ++i)
-            h.masks[i] = Le32(info + 40 + 4 * static_cast<std::size_t>(i));
+            h.masks[i] = LoadLe32(info + 40 + 4 * static_cast<std::size_t>(i));
         if (infoBytes >= 56)
-            h.masks[3] = Le32(info + 52);
+            h.masks[3] = LoadLe32(info + 52);
         h.haveMasks = true;
     } else if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
         // A 40-byte header keeps its masks right behind it.
@@ -103,7 +97,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& h, std::s
         if (size - next < 4 * count)
             return Fail(error, "BMP: truncated bit masks");
         for (std::size_t i = 0; i < count; ++i)
-            h.masks[i] = Le32(data + next + 4 * i);
+            h.masks[i] = LoadLe32(data + next + 4 * i);
         next += 4 * count;
         h.haveMasks = true;
     }
@@ -232,7 +226,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     BmpHeader h;
     if (!ReadHeader(data, size, h, error) || !CheckHeader(h, error))
         return false;
-    const std::size_t pixelOffset = Le32(data + 10);
+    const std::size_t pixelOffset = LoadLe32(data + 10);
     if (pixelOffset < h.paletteOffset || pixelOffset >= size)
         return Fail(error, "BMP: pixel data outside the file");
     const bool topDown = h.height < 0;
@@ -301,7 +295,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
                 dst[3] = 255;
                 break;
             default: {
-                const std::uint32_t v = h.bitCount == 16 ? Le16(src + x * 2) : Le32(src + x * 4);
+                const std::uint32_t v = h.bitCount == 16 ? LoadLe16(src + x * 2) : LoadLe32(src + x * 4);
                 dst[0] = red.Get(v);
                 dst[1] = green.Get(v);
                 dst[2] = blue.Get(v);

@@ -130,6 +130,16 @@ std::string GbkCut(std::string_view text, std::size_t maxBytes)
     return std::string(text.substr(0, GbkCutLength(text.data(), text.size(), maxBytes)));
 }
 
+std::string Utf8Cut(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return std::string(text.substr(0, n));
+}
+
 void GbkCopyField(char* field, std::size_t fieldSize, std::string_view text)
 {
     if (!field || fieldSize == 0)

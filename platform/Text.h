@@ -26,6 +26,9 @@ std::size_t GbkCutLength(const char* text, std::size_t len, std::size_t maxBytes
 // Text cut to at most maxBytes bytes without splitting a character.
 std::string GbkCut(std::string_view text, std::size_t maxBytes);
 
+// UTF-8 text (a file name) cut to at most maxBytes bytes without splitting a character.
+std::string Utf8Cut(std::string_view text, std::size_t maxBytes);
+
 // Copies text into a fixed field of fieldSize bytes: at most fieldSize-1 bytes cut on a character boundary,
 // then NUL up to the end of the field. Nothing happens when fieldSize is 0.
 void GbkCopyField(char* field, std::size_t fieldSize, std::string_view text);

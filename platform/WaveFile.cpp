@@ -1,17 +1,11 @@
 #include "platform/WaveFile.h"
 
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-std::uint32_t Le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-unsigned Le16(const std::uint8_t* p) { return static_cast<unsigned>(p[0] | (p[1] << 8)); }
 
 bool Fail(std::string& error, const char* why)
 {
@@ -41,19 +35,19 @@ bool ParseWave(const std::uint8_t* data, std::size_t size, WaveInfo& out, std::s
     std::size_t pos = 12;
     while (size - pos >= 8) {
         const std::uint8_t* chunk = data + pos;
-        const std::uint64_t length = Le32(chunk + 4);
+        const std::uint64_t length = LoadLe32(chunk + 4);
         const std::size_t body = pos + 8;
         const std::size_t available = size - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (length < 16 || length > available)
                 return Fail(error, "WAV: truncated format chunk");
-            const unsigned format = Le16(chunk + 8);
-            out.channels = static_cast<int>(Le16(chunk + 10));
-            out.sampleRate = static_cast<int>(Le32(chunk + 12));
-            out.bitsPerSample = static_cast<int>(Le16(chunk + 22));
+            const unsigned format = LoadLe16(chunk + 8);
+            out.channels = static_cast<int>(LoadLe16(chunk + 10));
+            out.sampleRate = static_cast<int>(LoadLe32(chunk + 12));
+            out.bitsPerSample = static_cast<int>(LoadLe16(chunk + 22));
             bool pcm = format == kFormatPcm;
             if (format == kFormatExtensible && length >= 40)
-                pcm = Le16(chunk + 8 + 24) == kFormatPcm; // first word of the sub-format GUID
+                pcm = LoadLe16(chunk + 8 + 24) == kFormatPcm; // first word of the sub-format GUID
             if (!pcm)
                 return Fail(error, "WAV: not PCM");
             if (out.channels < 1 || out.channels > 2 || out.sampleRate < 8000 || out.sampleRate > 192000 ||

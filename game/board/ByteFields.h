@@ -1,26 +1,13 @@
-// Little-endian field access for the fixed layouts of record files: 32-bit integers and fixed text fields are
-// read and written one by one at their offsets, never by casting a buffer to a struct.
+// Field-by-field access for the fixed layouts of record files: 32-bit little-endian integers (through
+// platform/ByteOrder.h) and fixed text fields are read and written one by one at their offsets, never by casting a
+// buffer to a struct.
 #pragma once
+
+#include "platform/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-inline void PutInt32(unsigned char* p, std::int32_t v)
-{
-    std::uint32_t u = static_cast<std::uint32_t>(v);
-    p[0] = static_cast<unsigned char>(u);
-    p[1] = static_cast<unsigned char>(u >> 8);
-    p[2] = static_cast<unsigned char>(u >> 16);
-    p[3] = static_cast<unsigned char>(u >> 24);
-}
-
-inline std::int32_t GetInt32(const unsigned char* p)
-{
-    std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    return static_cast<std::int32_t>(u);
-}
 
 // Walks the bytes of one record: Int32 and Bytes encode (Writer) or decode (Reader) the next field.
 class FieldWriter
@@ -29,7 +16,7 @@ public:
     explicit FieldWriter(unsigned char* out) : m_out(out) {}
     void Int32(std::int32_t v)
     {
-        PutInt32(m_out + m_pos, v);
+        StoreLe32(m_out + m_pos, static_cast<std::uint32_t>(v));
         m_pos += 4;
     }
     template <std::size_t N> void Bytes(const char (&field)[N])
@@ -50,7 +37,7 @@ public:
     explicit FieldReader(const unsigned char* in) : m_in(in) {}
     void Int32(std::int32_t& v)
     {
-        v = GetInt32(m_in + m_pos);
+        v = LoadLe32Signed(m_in + m_pos);
         m_pos += 4;
     }
     template <std::size_t N> void Bytes(char (&field)[N])

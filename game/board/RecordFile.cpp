@@ -2,8 +2,9 @@
 
 #include "game/board/ByteFields.h"
 #include "game/board/MoveRules.h"
+#include "platform/AtomicFile.h"
 #include "platform/ExecutableDir.h"
-#include "platform/Random.h"
+#include "platform/Folders.h"
 #include "platform/Text.h"
 
 #include <fcntl.h>
@@ -173,37 +174,6 @@ bool AcceptMove(MoveRecord& m, const PieceMap& map, bool redToMove)
     return true;
 }
 
-std::string ErrnoText(const char* what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
-// Writes all of data; false on an error.
-bool WriteAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A UTF-8 text cut to at most maxBytes bytes without splitting a character.
-std::string CutUtf8(const std::string& s, std::size_t maxBytes)
-{
-    if (s.size() <= maxBytes)
-        return s;
-    std::size_t n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return s.substr(0, n);
-}
-
 // A GBK text as a piece of a file name: UTF-8, with every character a file name on either platform cannot hold
 // (and every control character) replaced by "_". The replacement works on decoded text, so GBK trail bytes
 // 0x5C and 0x7C stay part of their characters. ASCII bytes never occur inside a UTF-8 sequence.
@@ -215,7 +185,7 @@ std::string FileNamePart(const std::string& gbk)
         if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c))
             c = '_';
     }
-    return CutUtf8(s, 48); // four parts and the date stay well within a file name's 255 bytes
+    return Utf8Cut(s, 48); // four parts and the date stay well within a file name's 255 bytes
 }
 
 bool IsWritableDir(const std::string& dir)
@@ -225,18 +195,9 @@ bool IsWritableDir(const std::string& dir)
 }
 
 // Creates the folder and its missing parents; true when it exists as a writable folder afterwards.
-bool MakeDirs(const std::string& dir)
+bool MakeWritableFolder(const std::string& dir)
 {
-    if (IsWritableDir(dir))
-        return true;
-    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos == dir.size() || dir[pos] == '/') {
-            std::string part = dir.substr(0, pos);
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    return IsWritableDir(dir);
+    return IsWritableDir(dir) || (CreateFolder(dir) && IsWritableDir(dir));
 }
 
 } // namespace
@@ -304,10 +265,18 @@ RecordLoadResult LoadRecordFile(const std::string& path, LoadedRecord& out)
         ::close(fd);
         return {RecordError::CannotOpen, 0};
     }
-    // Read at most one byte more than the largest file accepted, whatever the file claims its size is.
-    std::vector<unsigned char> data(kMaxRecordFileSize + 1);
+    // The buffer starts at the size the file claims and grows should the file be longer than that; nothing is
+    // read beyond one byte more than the largest file accepted, so that a larger one shows as too large.
+    constexpr std::size_t limit = kMaxRecordFileSize + 1;
+    std::size_t claimed = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::vector<unsigned char> data(claimed < limit ? claimed + 1 : limit);
     std::size_t have = 0;
-    while (have < data.size()) {
+    for (;;) {
+        if (have == data.size()) {
+            if (data.size() == limit)
+                break;
+            data.resize(data.size() * 2 < limit ? data.size() * 2 : limit);
+        }
         ssize_t n = ::read(fd, data.data() + have, data.size() - have);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
@@ -345,48 +314,8 @@ std::string RecordErrorText(const RecordLoadResult& result)
 int WriteRecordFile(const std::string& path, const RecordHeader& header, const RecordStayInfo& stay,
                     std::span<const MoveRecord> moves, std::string* error)
 {
-    auto fail = [&](std::string why) {
-        if (error)
-            *error = std::move(why);
-        return 0;
-    };
-    if (path.empty() || path.back() == '/')
-        return fail("no file name");
-    std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-
     std::vector<unsigned char> bytes = EncodeRecordFile(header, stay, moves);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        unsigned char r[6] = {};
-        if (!GetRandomBytes(r, sizeof r))
-            std::memcpy(r, &attempt, sizeof attempt);
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
-        // The temporary name must fit where the target's name fits: a name of up to 255 bytes plus the 18 bytes
-        // added here would not, so only the front of a long name is used.
-        temp = dir + "." + CutUtf8(base, 200) + "." + suffix + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(ErrnoText("cannot create the file"));
-    }
-    if (fd < 0)
-        return fail("cannot create the file");
-    // The first step that fails names the reason; the file is closed whatever happened before.
-    std::string why;
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
-        why = ErrnoText("cannot write the file");
-    if (::close(fd) != 0 && why.empty())
-        why = ErrnoText("cannot write the file");
-    if (why.empty() && ::rename(temp.c_str(), path.c_str()) != 0)
-        why = ErrnoText("cannot replace the file");
-    if (!why.empty()) {
-        ::unlink(temp.c_str());
-        return fail(why);
-    }
-    return 1;
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), error) ? 1 : 0;
 }
 
 std::string SeatTitleText(const PlayerSlot& slot)
@@ -416,7 +345,7 @@ std::string GetRecordFolder()
     std::string exeDir = GetExecutableDir();
     if (!exeDir.empty()) {
         std::string beside = exeDir + (exeDir.back() == '/' ? "" : "/") + name;
-        if (IsWritableDir(beside) || (IsWritableDir(exeDir) && MakeDirs(beside)))
+        if (IsWritableDir(beside) || (IsWritableDir(exeDir) && MakeWritableFolder(beside)))
             return beside;
     }
     std::string base;
@@ -432,7 +361,7 @@ std::string GetRecordFolder()
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     std::string folder = base + "/qnbe/" + name;
-    return MakeDirs(folder) ? folder : std::string();
+    return MakeWritableFolder(folder) ? folder : std::string();
 }
 
 int AutoSaveRecord(const RecordHeader& header, const RecordStayInfo& stay, std::span<const MoveRecord> moves,

@@ -43,7 +43,7 @@ RecordHeader MakeRecordHeader(const void* gameStartInfo, std::size_t size, const
     const auto* bytes = static_cast<const unsigned char*>(gameStartInfo);
     for (int i = 0; i < 8; ++i)
         if (bytes && kStartInfoWordOffsets[i] + 4 <= size)
-            *words[i] = GetInt32(bytes + kStartInfoWordOffsets[i]);
+            *words[i] = LoadLe32Signed(bytes + kStartInfoWordOffsets[i]);
     return h;
 }
 
@@ -53,7 +53,7 @@ void HeaderToStartInfoBytes(const RecordHeader& header, void* gameStartInfo, std
     auto* bytes = static_cast<unsigned char*>(gameStartInfo);
     for (int i = 0; i < 8; ++i)
         if (bytes && kStartInfoWordOffsets[i] + 4 <= size)
-            PutInt32(bytes + kStartInfoWordOffsets[i], *words[i]);
+            StoreLe32(bytes + kStartInfoWordOffsets[i], static_cast<std::uint32_t>(*words[i]));
 }
 
 void EncodeRecordHeader(const RecordHeader& header, unsigned char* out)

@@ -1,7 +1,7 @@
 #include "BoardFixtures.h"
 
-#include "game/board/ByteFields.h"
 #include "game/board/RecordFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/ExecutableDir.h"
 #include "platform/Text.h"
@@ -23,6 +23,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Signed 32-bit fields of the record layouts, as the tests poke them.
+void PutInt32(unsigned char* p, std::int32_t v)
+{
+    StoreLe32(p, static_cast<std::uint32_t>(v));
+}
+std::int32_t GetInt32(const unsigned char* p)
+{
+    return LoadLe32Signed(p);
+}
 
 // A fresh folder for one test, removed afterwards.
 class TempDir
