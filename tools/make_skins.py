@@ -55,7 +55,7 @@ SKINS = {
         piece_face=(246, 226, 186), piece_face_dark=(222, 190, 136), piece_edge=(150, 100, 50),
         piece_side=(196, 150, 92),
         red=(182, 28, 24), black=(30, 26, 24),
-        mark_dest=(214, 40, 30), mark_orig=(40, 120, 190),
+        mark_dest=(214, 40, 30), mark_orig=(214, 40, 30),
         cloth=(34, 82, 60), cloth_dark=(16, 44, 32),
         panel=(58, 36, 22), panel_light=(122, 82, 48), panel_edge=(214, 170, 104), panel_text=(238, 220, 180),
         clock_bg=(26, 18, 12), digit=(255, 196, 92),
@@ -84,7 +84,7 @@ SKINS = {
         piece_face=(236, 240, 230), piece_face_dark=(196, 210, 200), piece_edge=(96, 120, 112),
         piece_side=(150, 170, 160),
         red=(176, 30, 42), black=(20, 62, 66),
-        mark_dest=(255, 196, 64), mark_orig=(120, 220, 200),
+        mark_dest=(255, 196, 64), mark_orig=(255, 196, 64),
         cloth=(30, 36, 46), cloth_dark=(14, 16, 22),
         panel=(26, 38, 42), panel_light=(56, 78, 82), panel_edge=(120, 190, 168), panel_text=(214, 236, 226),
         clock_bg=(10, 16, 18), digit=(120, 236, 200),
@@ -136,12 +136,15 @@ def wood(w, h, skin, seed, vignette=0.0):
     rng = np.random.default_rng(seed)
     yy = np.arange(h, dtype=np.float32)[:, None].repeat(w, 1)
     if skin["grain"] > 0:
-        warp = smooth_noise(rng, w, h, w / 140, h / 60) * 18 + smooth_noise(rng, w, h, w / 40, h / 30) * 4
-        rings = np.sin((yy + warp) * (2 * math.pi / 23.0))
-        rings = np.sign(rings) * np.abs(rings) ** 0.6
-        fibres = smooth_noise(rng, w, h, w / 90, h / 1.6) * 0.6 + smooth_noise(rng, w, h, w / 25, h / 1.2) * 0.4
+        # Flat-sawn grain: growth rings cut at a shallow angle give long, slowly bending bands along x,
+        # with fine fibres running the same way.
+        warp = smooth_noise(rng, w, h, w / 260, h / 90) * 30 + smooth_noise(rng, w, h, w / 70, h / 40) * 3
+        phase = (yy + warp) * (2 * math.pi / 31.0)
+        rings = np.sin(phase + 0.8 * np.sin(phase * 0.37))
+        rings = np.clip(rings, -1, 1) ** 3
+        fibres = smooth_noise(rng, w, h, w / 120, h / 1.3) * 0.65 + smooth_noise(rng, w, h, w / 30, h / 1.1) * 0.35
         broad = smooth_noise(rng, w, h, 3, 4)
-        t = 0.52 + 0.16 * rings + 0.18 * fibres + 0.10 * broad
+        t = 0.55 + 0.13 * rings + 0.16 * fibres + 0.09 * broad
     else:
         veins = np.abs(smooth_noise(rng, w, h, w / 80, h / 80) + 0.6 * smooth_noise(rng, w, h, w / 30, h / 30))
         veins = np.clip(1.0 - veins * 3.0, 0, 1) ** 3
@@ -339,9 +342,13 @@ def piece_layer(size, skin, red, name):
     inside = np.clip((1.0 - dist) * R / SS * 1.0 + 0.0, 0, 1)  # soft inside the disc at final scale
     face[..., 3] = np.clip((1.0 - dist) * R, 0, 1) * 255
     # the rim: darker towards the edge
-    rim = np.clip((dist - 0.86) / 0.14, 0, 1)
-    face[..., :3] = face[..., :3] * (1 - rim[..., None] * 0.55) + np.asarray(skin["piece_edge"], np.float32) * (
-        rim[..., None] * 0.55)
+    # the piece's side: a band round the face, lit from the top left, with a thin dark edge
+    band = np.clip((dist - 0.84) / 0.05, 0, 1)
+    side_shade = np.clip(0.5 - 0.5 * (lx + ly) / 1.414, 0, 1)
+    side = lerp_colour(skin["piece_edge"], skin["piece_side"], side_shade)
+    face[..., :3] = face[..., :3] * (1 - band[..., None]) + side * band[..., None]
+    edge = np.clip((dist - 0.95) / 0.05, 0, 1)[..., None] * 0.6
+    face[..., :3] = face[..., :3] * (1 - edge) + np.asarray(skin["piece_edge"], np.float32) * 0.6 * edge
     del inside
     body = Image.fromarray(np.clip(face, 0, 255).astype(np.uint8), "RGBA")
     layer.alpha_composite(body)
@@ -356,9 +363,11 @@ def piece_layer(size, skin, red, name):
     d.ellipse((c - rr, c - rr, c + rr, c + rr), outline=ink + (235,), width=int(g))
 
     # The character, engraved: a light offset copy below right, then the ink.
-    fnt = font(KAI, int(size * 0.62 * SS))
-    text_centred(d, (c + 0.35 * g, c + 0.45 * g), name, fnt, (255, 250, 235, 130))
-    text_centred(d, (c, c), name, fnt, ink + (255,), stroke_width=int(0.25 * SS), stroke_fill=ink + (255,))
+    fnt = font(KAI, int(size * 0.66 * SS))
+    stroke = max(1, int(size / 55.0 * 0.6 * SS))
+    text_centred(d, (c + 0.35 * g, c + 0.45 * g), name, fnt, (255, 250, 235, 120), stroke_width=stroke,
+                 stroke_fill=(255, 250, 235, 120))
+    text_centred(d, (c, c), name, fnt, ink + (255,), stroke_width=stroke, stroke_fill=ink + (255,))
     return layer
 
 
@@ -414,8 +423,9 @@ def player_background(skin, ranked):
     n = SS
     layer = Image.new("RGBA", (w * n, h * n), (0, 0, 0, 0))
     d = ImageDraw.Draw(layer)
-    edge = (200, 150, 50) if ranked else skin["panel_edge"]
-    card_fill = (250, 238, 206) if ranked else skin["card"]
+    # ranked rooms: gold cards edged in lacquer red
+    edge = (168, 38, 30) if ranked else skin["panel_edge"]
+    card_fill = (252, 236, 186) if ranked else skin["card"]
     for top in (27, 239):
         card = (2, top - 12, w - 3, top + 120 + 76)
         # a soft shadow under the card
@@ -675,7 +685,8 @@ def button_cell(skin, size, caption, state):
         top, bottom = bottom, top
     elif state == 3:
         grey = lambda c: tuple(int(0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]) for _ in range(3))  # noqa: E731
-        top, bottom, text, edge = grey(top), grey(bottom), (200, 200, 200), (150, 150, 150)
+        top, bottom = [tuple(int(0.45 * v + 0.55 * 168) for v in grey(c)) for c in (top, bottom)]
+        text, edge = (232, 232, 232), (150, 150, 150)
     radius = min(8, h // 4) * SS
     grad = vertical_gradient((w * SS, h * SS), top, bottom).convert("RGBA")
     mask = Image.new("L", (w * SS, h * SS), 0)
