@@ -1,6 +1,7 @@
 #include "framework/ui/CSkinButton.h"
 
 #include "framework/ui/DrawUtils.h"
+#include "resources/IconResources.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -44,6 +45,27 @@ int CSkinButton::SetButtonIcons(const QPixmap& active, const QPixmap& resting)
 int CSkinButton::SetButtonIcons(const QPixmap& active, RestingIcon resting)
 {
     return SetButtonIcons(active, resting == RestingIcon::Grey ? MakeGreyIcon(active) : QPixmap());
+}
+
+int CSkinButton::SetButtonIconIds(int activeId, int restingId)
+{
+    InitIconResources();
+    auto load = [](int id) { return QPixmap(QStringLiteral(":/icons/%1.png").arg(id)); };
+    const QPixmap active = load(activeId);
+    if (active.isNull()) {
+        SetButtonIcons(QPixmap(), QPixmap());
+        return 1;
+    }
+    if (restingId == -2)
+        return SetButtonIcons(active, RestingIcon::Grey);
+    if (restingId == 0)
+        return SetButtonIcons(active, RestingIcon::None);
+    const QPixmap resting = load(restingId);
+    if (resting.isNull()) {
+        SetButtonIcons(QPixmap(), QPixmap());
+        return 1;
+    }
+    return SetButtonIcons(active, resting);
 }
 
 int CSkinButton::SetPushOffset(int style, bool repaint)

@@ -33,6 +33,9 @@ public:
     // Sets the icons; a null active icon leaves the button without an image. The button keeps copies.
     int SetButtonIcons(const QPixmap& active, const QPixmap& resting);
     int SetButtonIcons(const QPixmap& active, RestingIcon resting);
+    // Loads the compiled-in icons ":/icons/<id>.png"; a resting id of 0 means none, -2 a grey copy of the active
+    // icon. 1 (no image then) when an icon cannot be read.
+    int SetButtonIconIds(int activeId, int restingId);
     // Style 0 moves a pressed image and caption by (1, 1), style 1 by (0, 2).
     int SetPushOffset(int style, bool repaint);
     // Colours 0, 2 and 4 become the palette's button colour, 1, 3 and 5 its button text colour.

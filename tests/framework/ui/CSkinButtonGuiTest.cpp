@@ -92,6 +92,16 @@ TEST(SkinButtonTest, SettersAnswerTheirResultCodes)
     EXPECT_EQ(button.GetButtonColor(3), button.GetButtonColor(5));
 }
 
+TEST(SkinButtonTest, IconsByIdComeFromTheCompiledInIcons)
+{
+    CSkinButton button;
+    EXPECT_EQ(button.SetButtonIconIds(152, -2), 0);
+    EXPECT_EQ(button.SetButtonIconIds(152, 151), 0);
+    EXPECT_EQ(button.SetButtonIconIds(152, 0), 0);
+    EXPECT_EQ(button.SetButtonIconIds(9999, 0), 1);
+    EXPECT_EQ(button.SetButtonIconIds(152, 9999), 1);
+}
+
 TEST(SkinButtonTest, GreyIconKeepsBlackAndAlpha)
 {
     QImage source(3, 1, QImage::Format_ARGB32);
