@@ -96,10 +96,11 @@ SKINS = {
         button_top=(40, 110, 96), button_bottom=(22, 70, 62), button_text=(226, 248, 238),
         button_edge=(120, 190, 168),
         wait_fg=(20, 62, 66), wait_bg=(120, 190, 168), table_color=(40, 54, 58),
-        palette=dict(Window=(46, 56, 60), WindowText=(224, 236, 230), Base=(30, 38, 42),
-                     AlternateBase=(38, 48, 52), Text=(224, 236, 230), Button=(56, 70, 74),
-                     ButtonText=(224, 236, 230), Highlight=(40, 150, 120), HighlightedText=(255, 255, 255),
-                     ToolTipBase=(30, 38, 42), ToolTipText=(224, 236, 230)),
+        # Windows stay light: the client writes many texts in fixed dark colours (chat lines, names).
+        palette=dict(Window=(222, 230, 228), WindowText=(24, 40, 40), Base=(248, 251, 250),
+                     AlternateBase=(232, 240, 238), Text=(24, 40, 40), Button=(204, 220, 215),
+                     ButtonText=(24, 40, 40), Highlight=(36, 128, 108), HighlightedText=(255, 255, 255),
+                     ToolTipBase=(240, 248, 244), ToolTipText=(24, 40, 40)),
         frame=dict(LeftOut=(40, 54, 58), LeftIn=(14, 20, 22), RightIn=(70, 96, 100), RightOut=(120, 190, 168)),
     ),
 }
@@ -268,7 +269,7 @@ def draw_board(kind, skin, seed):
     river_top = board_point(lay, 0, 4)[1]
     river_bottom = board_point(lay, 0, 5)[1]
     ry = (river_top + river_bottom) / 2
-    size = (40 if large else 28) * SS
+    size = (44 if large else 31) * SS
     kai = font(KAI, size)
     for text, c_mid in (("楚  河", 2), ("汉  界", 6)):
         cx = board_point(lay, c_mid, 0)[0]
@@ -532,12 +533,14 @@ def tile_texture(w, h, dark, light, seed, streak=True):
 
 
 def wait_window_background(skin):
-    """The wait window (about 310 x 68 at 96 dpi), stretched by the client: a soft panel with a thin frame."""
+    """The wait window (about 310 x 68 at 96 dpi), stretched by the client: a light panel (its text is written in
+    the window's dark text colour) with a thin frame."""
     w, h = 310, 68
-    img = vertical_gradient((w, h), skin["panel_light"], skin["panel"])
+    light = tuple(min(255, v + 8) for v in skin["card"])
+    img = vertical_gradient((w, h), light, skin["well_top"])
     d = ImageDraw.Draw(img)
     d.rectangle((0, 0, w - 1, h - 1), outline=skin["panel_edge"])
-    d.rectangle((2, 2, w - 3, h - 3), outline=skin["panel"])
+    d.rectangle((1, 1, w - 2, h - 2), outline=(255, 255, 255))
     return img
 
 
