@@ -277,6 +277,8 @@ def draw_board(kind, skin, seed):
         spacing = lay["pitch"] * 1.1
         for i, g in enumerate(glyphs):
             gx = cx + (i - (len(glyphs) - 1) / 2) * spacing
+            # cut into the board: a light lower edge under the ink
+            text_centred(bd, S((gx + 0.8, ry + 1.0)), g, kai, skin["frame_light"] + (120,))
             text_centred(bd, S((gx, ry)), g, kai, skin["river_text"] + (235,))
     img.paste(down(big, (w, h)), (0, 0), down(big, (w, h)))
 
