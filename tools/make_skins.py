@@ -485,7 +485,8 @@ def turn_marks(skin):
 
 
 def ribbon(skin, colour, text):
-    """A 30 x 40 ribbon with two characters, keyed magenta (drawn over the portrait)."""
+    """A 30 x 40 ribbon with two characters, keyed magenta, smoothed against the top of the portrait well it is
+    drawn on."""
     w, h = 30, 40
     layer = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
     d = ImageDraw.Draw(layer)
@@ -495,7 +496,7 @@ def ribbon(skin, colour, text):
     fnt = font(HEI, 12 * SS)
     for i, ch in enumerate(text):
         text_centred(d, (15 * SS, (9 + i * 13) * SS), ch, fnt, (255, 255, 255, 255))
-    return key_out(down(layer, (w, h)), skin["clock_bg"], MAGENTA, threshold=110)
+    return key_out(down(layer, (w, h)), skin["well_top"], MAGENTA, threshold=80)
 
 
 # ---------------------------------------------------------------------------------------------------------------
