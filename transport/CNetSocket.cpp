@@ -492,7 +492,7 @@ int CNetSocket::OnPacket(const std::uint8_t* packet, std::uint32_t length, PeerR
         } else {
             peer.lastFragment = header.fragment;
         }
-        if (header.fragment != 1 && peer.messageBuffer.GetSize() + 4 + n > kMaxMessageBytes) {
+        if (header.fragment != 1 && !FitsReassembly(std::uint64_t{peer.messageBuffer.GetSize()} + 4 + n)) {
             reset();
             return 0;
         }
@@ -522,7 +522,7 @@ int CNetSocket::OnPacket(const std::uint8_t* packet, std::uint32_t length, PeerR
     if (header.fragment < peer.responseFragments + 1)
         return 1;  // a repeat
     if (header.fragment > peer.responseFragments + 1 ||
-        peer.responseBuffer.GetSize() + 4 + n > kMaxMessageBytes) {
+        !FitsReassembly(std::uint64_t{peer.responseBuffer.GetSize()} + 4 + n)) {
         clearExpectation();
         return 0;
     }
@@ -767,7 +767,9 @@ int CNetSocket::SendRequest(const MsgContext* context, const NetMessage* request
         return 0;
 
     CDataBuffer bytes;
-    if (!AppendMessageBytes(*request, bytes))
+    // Nothing goes out that the receiver would refuse: a byte form it would not inflate to, or a message it would
+    // not reassemble.
+    if (!AppendMessageBytes(*request, bytes) || bytes.GetSize() > kMaxMessageBytes)
         return 0;
     CodecSettings settings = m_codec;
     if (encryptionFlags)
@@ -778,7 +780,7 @@ int CNetSocket::SendRequest(const MsgContext* context, const NetMessage* request
     if (!codec.ApplyCodec(bytes, CODEC_ENCODE))
         return 0;
     CDataBuffer pieces;
-    if (SplitMessage(bytes, pieces, m_chunkSize) <= 0)
+    if (SplitMessage(bytes, pieces, m_chunkSize) <= 0 || !FitsReassembly(sizeof(MsgContext) + pieces.GetSize()))
         return 0;
     const std::uint32_t wanted = context->responseWanted ? 1 : 0;
     std::uint32_t id = 0;

@@ -66,7 +66,8 @@ public:
     // and copies it into *response (the caller frees its data); non-zero then only when the response came, and
     // *timedOut is 1 when the wait ended without it (time-out or Close). A peer that closes or a link that fails
     // ends the wait at once with 0 and *timedOut 0, as a failed send does. Without waiting, non-zero once the
-    // last packet went out. Codec flags 0 take the socket's defaults; crcRequest 1 adds a CRC to every packet.
+    // last packet went out. Codec flags 0 take the socket's defaults; crcRequest 1 adds a CRC to every packet. A
+    // message the receiver would refuse as too large (FitsReassembly) fails before anything is sent.
     virtual int SendRequest(const MsgContext* context, const NetMessage* request, NetMessage* response,
                             int* timedOut, int timeoutMs, std::uint32_t encryptionFlags,
                             std::uint32_t compressionFlags, int crcRequest, const char* host, int port);

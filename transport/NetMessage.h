@@ -30,7 +30,7 @@ inline constexpr std::uint32_t CODEC_ZLIB = 0x400;
 inline constexpr std::uint32_t WM_NETMESSAGE = WM_USER + 1001;
 
 // The largest message the transport takes in: a message or response under reassembly, and inflated data, beyond
-// this fail the connection.
+// this fail the connection. A sender refuses a message its receiver would refuse (see FitsReassembly).
 inline constexpr std::uint32_t kMaxMessageBytes = 16u * 1024 * 1024;
 
 // Bytes of a message's head and of its byte form before the data.
@@ -60,6 +60,14 @@ struct MsgContext {
     std::uint32_t reserved[2] = {};
 };
 static_assert(sizeof(MsgContext) == 24, "MsgContext is six 32-bit words");
+
+// Whether a receiver takes in a message whose reassembly buffer holds `bytes`: the MsgContext, then [u32 n][chunk]
+// for every packet so far. The receiver asks it for every fragment, the sender for the whole chunk list before the
+// first packet leaves.
+inline bool FitsReassembly(std::uint64_t bytes)
+{
+    return bytes <= kMaxMessageBytes;
+}
 
 // Payload of WM_NETMESSAGE: the message with its context; the receiver owns it.
 struct NetMessagePost : ThreadMessageData {

@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -694,4 +695,71 @@ TEST_F(NetSocketPeer, APeerThatGoesAwayEndsTheWaitingRequestAtOnce)
     EXPECT_EQ(reply.data, "last words");
     EXPECT_EQ(Drain(1000), std::vector<std::uint32_t>{NET_EVENT_CLOSED});
     EXPECT_EQ(s.IsConnected(), 0);
+}
+
+namespace {
+// What a receiver holds to reassemble a message of `data` bytes encoded as the game's requests are (stored
+// compression layer, AES layer) and cut into chunks of 4000: its context, then [u32 n][chunk] per packet.
+std::uint64_t ReassembledSize(std::uint64_t data)
+{
+    const std::uint64_t compressionLayer = 20 + 28 + data;
+    const std::uint64_t encoded = 20 + compressionLayer - compressionLayer % 16 + 16;
+    return 24 + 4 * ((encoded + 3999) / 4000) + encoded;
+}
+
+// The largest data length such a message may carry.
+std::uint32_t LargestData()
+{
+    std::uint64_t data = kMaxMessageBytes;
+    while (ReassembledSize(data) > kMaxMessageBytes)
+        --data;
+    return static_cast<std::uint32_t>(data);
+}
+} // namespace
+
+TEST_F(NetSocketPeer, SenderAndReceiverAgreeOnTheLargestMessage)
+{
+    const std::uint32_t largest = LargestData();
+    ASSERT_LT(largest, kMaxMessageBytes - 64);
+    const std::string n = std::to_string(largest);
+    const std::string beyond = std::to_string(largest + 1);
+    StartServer(R"({"default_reply": {"code": 10, "data_text": "taken"}, "on_connect": [
+        {"code": 300, "data_len": )" +
+                n + R"(},
+        {"code": 301, "data_len": )" +
+                beyond + R"(},
+        {"code": 302, "data_text": "after"}]})");
+    GameSocket s;
+    ASSERT_EQ(Connect(s), 1);
+
+    // What the server sends: the largest message arrives whole, one byte more is refused (reported when the read
+    // that held its packets is cut), and the stream goes on.
+    Received r;
+    ASSERT_TRUE(Next(&r, 30000));
+    EXPECT_EQ(r.code, 300u);
+    EXPECT_EQ(r.data.size(), largest);
+    std::vector<std::uint32_t> rest;
+    for (int i = 0; i < 2 && Next(&r, 30000); ++i) {
+        rest.push_back(r.code);
+        if (r.code == 302) {
+            EXPECT_EQ(r.data, "after");
+        }
+    }
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, (std::vector<std::uint32_t>{NET_EVENT_ERROR, 302}));
+
+    // What the client sends: the same limit, and a message beyond it leaves nothing on the wire.
+    Received reply;
+    int timedOut = -1;
+    ASSERT_EQ(Request(s, 400, std::string(largest, 'L'), &reply, &timedOut, 30000), 1);
+    EXPECT_EQ(reply.data, "taken");
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":400", "\"id\":1,", "\"length\":" + n}));
+    for (const std::uint32_t size : {largest + 1, kMaxMessageBytes - 64, kMaxMessageBytes}) {
+        EXPECT_EQ(Request(s, 401, std::string(size, 'B'), &reply, &timedOut, 30000), 0) << size;
+        EXPECT_EQ(timedOut, 0) << size;
+    }
+    ASSERT_EQ(Request(s, 402, "", &reply, &timedOut), 1);
+    EXPECT_TRUE(peer.WaitFor({"\"event\":\"message\"", "\"code\":402", "\"id\":2,"})); // the refused took no id
+    EXPECT_EQ(s.IsConnected(), 1);
+    EXPECT_TRUE(Drain(100).empty());
 }
