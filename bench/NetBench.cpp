@@ -1,6 +1,7 @@
 // Round trip of an awaited request through CNetSocket to a minimal C++ echo peer on loopback, beside a raw TCP
 // ping-pong of the same packet bytes, written packet by packet as the socket writes them, in the same run (5000
 // bytes of data take two packets); and the codec's encode and decode throughput.
+#include "platform/ByteOrder.h"
 #include "platform/Socket.h"
 #include "transport/CDataBuffer.h"
 #include "transport/CNetSocket.h"
@@ -62,19 +63,19 @@ void Echo(int listener, bool packets)
     std::vector<std::uint8_t> buffer(4 + 4056);
     if (packets) {
         std::uint8_t word[4];
-        if (!ReadExact(fd, word, 4) || !ReadExact(fd, buffer.data(), ReadLE32(word)))
+        if (!ReadExact(fd, word, 4) || !ReadExact(fd, buffer.data(), LoadLe32(word)))
             return CloseSocket(fd);
     }
     for (;;) {
         if (!ReadExact(fd, buffer.data(), 4))
             break;
-        const std::uint32_t length = ReadLE32(buffer.data());
+        const std::uint32_t length = LoadLe32(buffer.data());
         if (length > 4056 || !ReadExact(fd, buffer.data() + 4, length))
             break;
         if (packets) {
-            WriteLE32(buffer.data() + 4, PACKET_RESPONSE);
-            WriteLE32(buffer.data() + 44, 0);
-            WriteLE32(buffer.data() + 16, ComputePacketCrc(buffer.data(), length + 4));
+            StoreLe32(buffer.data() + 4, PACKET_RESPONSE);
+            StoreLe32(buffer.data() + 44, 0);
+            StoreLe32(buffer.data() + 16, ComputePacketCrc(buffer.data(), length + 4));
         }
         if (!WriteAll(fd, buffer.data(), length + 4))
             break;
@@ -134,7 +135,7 @@ void BM_RawTcpPingPongSameBytes(benchmark::State& state)
     h.kind = PACKET_MESSAGE;
     h.messageId = h.responseWanted = 1;
     for (std::uint32_t offset = 0; h.fragment < static_cast<std::uint32_t>(count);) {
-        const std::uint32_t n = ReadLE32(pieces.GetAt(offset));
+        const std::uint32_t n = LoadLe32(pieces.GetAt(offset));
         h.sequence = ++h.fragment;
         h.lastFragment = h.fragment == static_cast<std::uint32_t>(count) ? 1 : 0;
         CDataBuffer packet;

@@ -1,5 +1,6 @@
 #include "transport/CNetSocket.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/Resolver.h"
 #include "platform/Socket.h"
 #include "transport/CPacketCodec.h"
@@ -407,7 +408,7 @@ int CNetSocket::CutPackets(PeerRecord& peer)
     int result = 1;
     while (peer.input.GetSize() - offset > 4) {
         const std::uint8_t* packet = peer.input.GetAt(offset);
-        const std::uint32_t length = ReadLE32(packet);
+        const std::uint32_t length = LoadLe32(packet);
         if (length < kPacketOverhead + 1 || length > maxLength) {
             // The stream cannot be cut any more: report it once, take no more bytes and give the link up, since
             // no reply can be read from it.
@@ -434,7 +435,7 @@ int CNetSocket::ValidatePacket(const std::uint8_t* packet, std::uint32_t length,
     if (length < kPacketOverhead + 1 || length > static_cast<std::uint32_t>(m_chunkSize) + kPacketOverhead)
         return 0;
     // The chunk length word must agree with the packet's length; no sender writes another.
-    if (ReadLE32(packet + 4 + kPacketHeaderBytes) != length - kPacketOverhead)
+    if (LoadLe32(packet + 4 + kPacketHeaderBytes) != length - kPacketOverhead)
         return 0;
     const PacketHeader header = ReadPacketHeader(packet + 4);
     if (header.crcFlag == 0)
@@ -447,13 +448,13 @@ int CNetSocket::AppendFragment(CDataBuffer& buffer, const std::uint8_t* packet, 
     if (header.fragment == 1) {
         buffer.Clear();
         std::uint8_t context[sizeof(MsgContext)] = {};
-        WriteLE32(context, static_cast<std::uint32_t>(m_socket.load()));
-        WriteLE32(context + 4, header.messageId);
-        WriteLE32(context + 8, header.responseWanted);
-        WriteLE32(context + 12, GetConnectionId());
+        StoreLe32(context, static_cast<std::uint32_t>(m_socket.load()));
+        StoreLe32(context + 4, header.messageId);
+        StoreLe32(context + 8, header.responseWanted);
+        StoreLe32(context + 12, GetConnectionId());
         buffer.Append(context, sizeof context);
     }
-    const std::uint32_t n = ReadLE32(packet + 4 + kPacketHeaderBytes);
+    const std::uint32_t n = LoadLe32(packet + 4 + kPacketHeaderBytes);
     // Grow geometrically: a message of many fragments must not be copied once per fragment.
     const std::uint32_t need = buffer.GetSize() + 4 + n;
     if (need > buffer.GetCapacity()) {
@@ -461,7 +462,7 @@ int CNetSocket::AppendFragment(CDataBuffer& buffer, const std::uint8_t* packet, 
         buffer.Reserve(need > doubled ? need : doubled);
     }
     std::uint8_t word[4];
-    WriteLE32(word, n);
+    StoreLe32(word, n);
     return buffer.Append(word, 4) == 4 && buffer.Append(packet + kPacketPrefixBytes, n) == n ? 1 : 0;
 }
 
@@ -652,7 +653,7 @@ int CNetSocket::SendRaw(const void* data, std::uint32_t n)
 {
     CDataBuffer buffer;
     std::uint8_t word[4];
-    WriteLE32(word, n);
+    StoreLe32(word, n);
     buffer.Append(word, 4);
     if (n && (!data || buffer.Append(data, n) != n))
         return 0;
@@ -739,7 +740,7 @@ int CNetSocket::SendFragments(CDataBuffer& pieces, std::uint32_t responseWanted,
     std::uint32_t remaining = pieces.GetSize();
     std::uint32_t offset = 0;
     while (remaining > 4) {
-        const std::uint32_t n = ReadLE32(pieces.GetAt(offset));
+        const std::uint32_t n = LoadLe32(pieces.GetAt(offset));
         if (n == 0 || n > remaining - 4 || n > static_cast<std::uint32_t>(m_chunkSize))
             return 0;
         header.sequence = ++peer->sequenceCounter;

@@ -1,5 +1,6 @@
 #include "transport/Chunks.h"
 
+#include "platform/ByteOrder.h"
 #include "transport/CDataBuffer.h"
 #include "transport/Log.h"
 #include "transport/NetMessage.h"
@@ -22,7 +23,7 @@ int SplitChunks(CDataBuffer& input, CDataBuffer& output, int chunkSize)
     for (std::uint32_t offset = 0; offset < size; offset += step, ++pieces) {
         const std::uint32_t n = size - offset < step ? size - offset : step;
         std::uint8_t word[4];
-        WriteLE32(word, n);
+        StoreLe32(word, n);
         output.Append(word, 4);
         output.Append(input.GetAt(offset), n);
     }
@@ -48,7 +49,7 @@ int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
     int pieces = 0;
     int result = -1;
     while (result < 0 && size - offset > 4) {
-        const auto n = static_cast<std::int32_t>(ReadLE32(input.GetAt(offset)));
+        const auto n = LoadLe32Signed(input.GetAt(offset));
         offset += 4;
         if (n > limit) {
             LogPrintf("packet length error! len = %ld", static_cast<long>(n));

@@ -1,5 +1,6 @@
 #include "transport/DecodeMessage.h"
 
+#include "platform/ByteOrder.h"
 #include "transport/CDataBuffer.h"
 #include "transport/CPacketCodec.h"
 #include "transport/Chunks.h"
@@ -17,12 +18,12 @@ int DecodeMessage(const std::uint8_t* bytes, std::uint32_t length, MsgContext* c
     if (!bytes || length < sizeof(MsgContext))
         return 0;
     MsgContext ctx;
-    ctx.socket = static_cast<std::int32_t>(ReadLE32(bytes));
-    ctx.messageId = ReadLE32(bytes + 4);
-    ctx.responseWanted = ReadLE32(bytes + 8);
-    ctx.connectionId = ReadLE32(bytes + 12);
-    ctx.reserved[0] = ReadLE32(bytes + 16);
-    ctx.reserved[1] = ReadLE32(bytes + 20);
+    ctx.socket = LoadLe32Signed(bytes);
+    ctx.messageId = LoadLe32(bytes + 4);
+    ctx.responseWanted = LoadLe32(bytes + 8);
+    ctx.connectionId = LoadLe32(bytes + 12);
+    ctx.reserved[0] = LoadLe32(bytes + 16);
+    ctx.reserved[1] = LoadLe32(bytes + 20);
 
     CDataBuffer pieces;
     CDataBuffer joined;
@@ -46,8 +47,8 @@ int DecodeMessage(const std::uint8_t* bytes, std::uint32_t length, MsgContext* c
         std::memcpy(prefix, joined.GetAt(0), have);
     NetMessage m;
     for (std::size_t i = 0; i < NetMessage::kHeadWords; ++i)
-        m.head[i] = ReadLE32(prefix + 4 * i);
-    const auto n = static_cast<std::int32_t>(ReadLE32(prefix + kMessageHeadBytes));
+        m.head[i] = LoadLe32(prefix + 4 * i);
+    const auto n = LoadLe32Signed(prefix + kMessageHeadBytes);
     if (n < 0 || static_cast<std::uint32_t>(n) > size - have)
         return 0;
     if (n > 0)

@@ -7,7 +7,7 @@
 // applied to.
 #pragma once
 
-#include "transport/NetMessage.h"
+#include "platform/ByteOrder.h"
 
 #include <cstdint>
 
@@ -23,19 +23,19 @@ inline constexpr std::uint32_t kLayerPrefixBytes = 20;
 // Writes the header and body length into 20 bytes.
 inline void WriteLayerPrefix(std::uint8_t* out, const LayerHeader& header, std::uint32_t bodyLength)
 {
-    WriteLE32(out, header.flags);
-    WriteLE32(out + 4, header.inputLength);
-    WriteLE32(out + 8, header.reserved[0]);
-    WriteLE32(out + 12, header.reserved[1]);
-    WriteLE32(out + 16, bodyLength);
+    StoreLe32(out, header.flags);
+    StoreLe32(out + 4, header.inputLength);
+    StoreLe32(out + 8, header.reserved[0]);
+    StoreLe32(out + 12, header.reserved[1]);
+    StoreLe32(out + 16, bodyLength);
 }
 
 // Reads the header and body length from 20 bytes.
 inline void ReadLayerPrefix(const std::uint8_t* in, LayerHeader* header, std::uint32_t* bodyLength)
 {
-    header->flags = ReadLE32(in);
-    header->inputLength = ReadLE32(in + 4);
-    header->reserved[0] = ReadLE32(in + 8);
-    header->reserved[1] = ReadLE32(in + 12);
-    *bodyLength = ReadLE32(in + 16);
+    header->flags = LoadLe32(in);
+    header->inputLength = LoadLe32(in + 4);
+    header->reserved[0] = LoadLe32(in + 8);
+    header->reserved[1] = LoadLe32(in + 12);
+    *bodyLength = LoadLe32(in + 16);
 }

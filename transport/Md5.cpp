@@ -1,5 +1,7 @@
 #include "transport/Md5.h"
 
+#include "platform/ByteOrder.h"
+
 #include <cstring>
 
 namespace {
@@ -41,22 +43,13 @@ constexpr std::uint32_t kSine[64] = {
 // Shift amounts per round, four per round.
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-void StoreLe32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
 } // namespace
 
 void MD5Transform(std::uint32_t* state, const std::uint8_t* block)
 {
     std::uint32_t x[16];
     for (std::size_t i = 0; i < 16; ++i)
-        x[i] = std::uint32_t{block[4 * i]} | (std::uint32_t{block[4 * i + 1]} << 8) |
-               (std::uint32_t{block[4 * i + 2]} << 16) | (std::uint32_t{block[4 * i + 3]} << 24);
+        x[i] = LoadLe32(block + 4 * i);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {
         const int round = i / 16;

@@ -1,5 +1,6 @@
 #include "transport/NetMessage.h"
 
+#include "platform/ByteOrder.h"
 #include "transport/CDataBuffer.h"
 
 #include <cstring>
@@ -41,9 +42,9 @@ bool AppendMessageBytes(const NetMessage& message, CDataBuffer& out)
 {
     std::uint8_t prefix[kMessagePrefixBytes];
     for (std::size_t i = 0; i < NetMessage::kHeadWords; ++i)
-        WriteLE32(prefix + 4 * i, message.head[i]);
+        StoreLe32(prefix + 4 * i, message.head[i]);
     const std::int32_t n = (message.data && message.length > 0) ? message.length : 0;
-    WriteLE32(prefix + kMessageHeadBytes, static_cast<std::uint32_t>(n));
+    StoreLe32(prefix + kMessageHeadBytes, static_cast<std::uint32_t>(n));
     if (out.Append(prefix, sizeof prefix) != sizeof prefix)
         return false;
     return n == 0 || out.Append(message.data.get(), static_cast<std::uint32_t>(n)) == static_cast<std::uint32_t>(n);

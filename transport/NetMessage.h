@@ -85,17 +85,3 @@ std::int32_t CopyNetMessage(NetMessage* destination, const NetMessage& source);
 
 // Appends the byte form [head][length][data] of a message; false when the buffer refused the bytes.
 bool AppendMessageBytes(const NetMessage& message, CDataBuffer& out);
-
-// Little-endian words in byte arrays.
-inline std::uint32_t ReadLE32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-inline void WriteLE32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}

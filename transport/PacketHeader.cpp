@@ -1,5 +1,6 @@
 #include "transport/PacketHeader.h"
 
+#include "platform/ByteOrder.h"
 #include "transport/CDataBuffer.h"
 #include "transport/Crc32.h"
 #include "transport/NetMessage.h"
@@ -13,7 +14,7 @@ PacketHeader ReadPacketHeader(const std::uint8_t* p)
 {
     std::uint32_t w[13];
     for (std::size_t i = 0; i < 13; ++i)
-        w[i] = ReadLE32(p + 4 * i);
+        w[i] = LoadLe32(p + 4 * i);
     PacketHeader h;
     h.kind = w[0];
     h.sequence = w[1];
@@ -37,7 +38,7 @@ void WritePacketHeader(std::uint8_t* p, const PacketHeader& h)
                                  h.reserved5, h.messageId,    h.fragment, h.lastFragment, h.reserved9,
                                  h.responseWanted, h.reserved11, h.reserved12};
     for (std::size_t i = 0; i < 13; ++i)
-        WriteLE32(p + 4 * i, w[i]);
+        StoreLe32(p + 4 * i, w[i]);
 }
 
 std::uint32_t ComputePacketCrc(const std::uint8_t* packet, std::uint32_t size)
@@ -55,22 +56,22 @@ bool BuildPacket(const PacketHeader& header, const std::uint8_t* chunk, std::uin
                  CDataBuffer& out)
 {
     std::uint8_t prefix[kPacketPrefixBytes];
-    WriteLE32(prefix, n + kPacketOverhead);
+    StoreLe32(prefix, n + kPacketOverhead);
     PacketHeader h = header;
     if (withCrc) {
         h.crcFlag = 0;
         h.crc = 0;
     }
     WritePacketHeader(prefix + 4, h);
-    WriteLE32(prefix + 4 + kPacketHeaderBytes, n);
+    StoreLe32(prefix + 4 + kPacketHeaderBytes, n);
     const std::uint32_t start = out.GetSize();
     if (out.Append(prefix, sizeof prefix) != sizeof prefix || (n && out.Append(chunk, n) != n))
         return false;
     if (withCrc) {
         std::uint8_t* packet = out.GetAt(start);
         const std::uint32_t crc = ComputePacketCrc(packet, n + kPacketPrefixBytes);
-        WriteLE32(packet + kCrcFlagOffset, 1);
-        WriteLE32(packet + kCrcFlagOffset + 4, crc);
+        StoreLe32(packet + kCrcFlagOffset, 1);
+        StoreLe32(packet + kCrcFlagOffset + 4, crc);
     }
     return true;
 }

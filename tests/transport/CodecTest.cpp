@@ -1,10 +1,11 @@
+#include "platform/ByteOrder.h"
+#include "platform/ExecutableDir.h"
 #include "transport/CDataBuffer.h"
 #include "transport/CPacketCodec.h"
 #include "transport/Chunks.h"
 #include "transport/DecodeMessage.h"
 #include "transport/LayerHeader.h"
 #include "transport/Log.h"
-#include "platform/ExecutableDir.h"
 #include "transport/NetMessage.h"
 #include "transport/ZlibStreams.h"
 
@@ -66,9 +67,9 @@ std::vector<std::uint8_t> Reassembled(const std::vector<std::uint8_t>& encoded, 
     Fill(in, encoded);
     EXPECT_GE(SplitChunks(in, pieces, 4000), 1);
     std::vector<std::uint8_t> out(24, 0);
-    WriteLE32(out.data(), 5);
-    WriteLE32(out.data() + 4, id);
-    WriteLE32(out.data() + 12, 3);
+    StoreLe32(out.data(), 5);
+    StoreLe32(out.data() + 4, id);
+    StoreLe32(out.data() + 12, 3);
     auto p = Bytes(pieces);
     out.insert(out.end(), p.begin(), p.end());
     return out;
@@ -81,19 +82,19 @@ TEST(Codec, FrameworkVectorA44ByteMessageEncodesTo100Bytes)
     const NetMessage m = Message(201001, std::string(16, 'x'));
     const auto enc = Encode(m, CODEC_AES, 0);
     ASSERT_EQ(enc.size(), 100u);
-    EXPECT_EQ(ReadLE32(&enc[0]), CODEC_AES);
-    EXPECT_EQ(ReadLE32(&enc[4]), 64u);
-    EXPECT_EQ(ReadLE32(&enc[8]), 0u);
-    EXPECT_EQ(ReadLE32(&enc[12]), 0u);
-    EXPECT_EQ(ReadLE32(&enc[16]), 80u);
+    EXPECT_EQ(LoadLe32(&enc[0]), CODEC_AES);
+    EXPECT_EQ(LoadLe32(&enc[4]), 64u);
+    EXPECT_EQ(LoadLe32(&enc[8]), 0u);
+    EXPECT_EQ(LoadLe32(&enc[12]), 0u);
+    EXPECT_EQ(LoadLe32(&enc[16]), 80u);
     EXPECT_EQ(std::vector<std::uint8_t>(enc.end() - 16, enc.end()), std::vector<std::uint8_t>(16, 0));
     CDataBuffer b;
     Fill(b, enc);
     CPacketCodec codec({kKey, 128, CODEC_AES, 0});
     ASSERT_EQ(codec.ApplyCodec(b, CODEC_DECODE), 1);
     ASSERT_EQ(b.GetSize(), 44u);
-    EXPECT_EQ(ReadLE32(b.GetAt(4)), 201001u);
-    EXPECT_EQ(ReadLE32(b.GetAt(24)), 16u);
+    EXPECT_EQ(LoadLe32(b.GetAt(4)), 201001u);
+    EXPECT_EQ(LoadLe32(b.GetAt(24)), 16u);
 }
 
 TEST(Codec, KnownEncodingOfAnEmptyRequest)
@@ -166,7 +167,7 @@ TEST(Codec, StoredLayersAreAcceptedByAnEncryptingReceiver)
 {
     const auto enc = Encode(Message(42, "stored"), 0, 0);
     ASSERT_EQ(enc.size(), 20u + 20u + 28u + 6u);
-    EXPECT_EQ(ReadLE32(&enc[0]), 0u);
+    EXPECT_EQ(LoadLe32(&enc[0]), 0u);
     CDataBuffer b;
     Fill(b, enc);
     CPacketCodec receiver({kKey, 128, CODEC_AES, CODEC_ZLIB});
@@ -184,7 +185,7 @@ TEST(Codec, BadLayersFailTheDecode)
     std::vector<Case> cases;
     auto withWord = [&](std::size_t offset, std::uint32_t v) {
         auto b = good;
-        WriteLE32(&b[offset], v);
+        StoreLe32(&b[offset], v);
         return b;
     };
     cases.push_back({"body length above the bytes present", withWord(16, 97)});
@@ -196,8 +197,8 @@ TEST(Codec, BadLayersFailTheDecode)
         // a partial last block: 90 body bytes hold 5 whole blocks; an input length of 85 would reach beyond them
         auto b = good;
         b.resize(20 + 90);
-        WriteLE32(&b[16], 90);
-        WriteLE32(&b[4], 85);
+        StoreLe32(&b[16], 90);
+        StoreLe32(&b[4], 85);
         cases.push_back({"input length beyond whole blocks of a ragged body", b});
     }
     {
@@ -211,7 +212,7 @@ TEST(Codec, BadLayersFailTheDecode)
     }
     {
         auto z = Encode(Message(1, std::string(300, 'z')), 0, CODEC_ZLIB);
-        WriteLE32(&z[20 + 16], ReadLE32(&z[20 + 16]) + 1);
+        StoreLe32(&z[20 + 16], LoadLe32(&z[20 + 16]) + 1);
         cases.push_back({"zlib body length wrong", z});
     }
     for (const auto& c : cases) {
@@ -231,7 +232,7 @@ TEST(Codec, BadLayersFailTheDecode)
 TEST(Codec, PeerDirectionBitsNeverTurnADecodeIntoAnEncode)
 {
     auto enc = Encode(Message(9, "dir"), CODEC_AES, 0);
-    WriteLE32(&enc[0], CODEC_AES | CODEC_ENCODE);  // 0x101 from the peer
+    StoreLe32(&enc[0], CODEC_AES | CODEC_ENCODE); // 0x101 from the peer
     CDataBuffer b;
     Fill(b, enc);
     CPacketCodec codec({kKey, 128, CODEC_AES, 0});
@@ -282,7 +283,7 @@ TEST(Chunks, JoinRejectsBadPieceLengthsAndIgnoresAShortTail)
     };
     auto piece = [](std::uint32_t declared, std::size_t actual) {
         std::vector<std::uint8_t> p(4 + actual, 0xAB);
-        WriteLE32(p.data(), declared);
+        StoreLe32(p.data(), declared);
         return p;
     };
     auto cat = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
@@ -332,7 +333,7 @@ TEST(DecodeMessage, DataLengthsAndShortMessages)
         return DecodeMessage(buf.data(), static_cast<std::uint32_t>(buf.size()), &c, out, {kKey, 128, 0, 0}, 4000);
     };
     std::vector<std::uint8_t> raw(28, 0);
-    WriteLE32(&raw[4], 77);
+    StoreLe32(&raw[4], 77);
     NetMessage m;
     ASSERT_EQ(decode(raw, &m), 1);
     EXPECT_EQ(m.Code(), 77u);
@@ -344,10 +345,10 @@ TEST(DecodeMessage, DataLengthsAndShortMessages)
     EXPECT_EQ(m.Code(), 9u);
     EXPECT_EQ(m.length, 0);
 
-    WriteLE32(&raw[24], 0xFFFFFFFF);
+    StoreLe32(&raw[24], 0xFFFFFFFF);
     EXPECT_EQ(decode(raw, &m), 0) << "negative length";
     EXPECT_FALSE(m.data);
-    WriteLE32(&raw[24], 1);
+    StoreLe32(&raw[24], 1);
     EXPECT_EQ(decode(raw, &m), 0) << "length beyond the bytes present";
     raw.push_back('!');
     ASSERT_EQ(decode(raw, &m), 1);

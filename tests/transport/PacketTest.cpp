@@ -1,3 +1,4 @@
+#include "platform/ByteOrder.h"
 #include "platform/ThreadQueue.h"
 #include "transport/CDataBuffer.h"
 #include "transport/CNetSocket.h"
@@ -127,8 +128,8 @@ TEST(Packet, FiveByteChunkMakesA65BytePacket)
 {
     const Bytes p = Packet(Fields{}, Bytes(5, 0xEE));
     ASSERT_EQ(p.size(), 65u);
-    EXPECT_EQ(ReadLE32(p.data()), 61u);
-    EXPECT_EQ(ReadLE32(p.data() + 56), 5u);
+    EXPECT_EQ(LoadLe32(p.data()), 61u);
+    EXPECT_EQ(LoadLe32(p.data() + 56), 5u);
 }
 
 TEST(Packet, GoldenPacketOfAnAwaitedEmptyRequest)
@@ -155,7 +156,7 @@ TEST(PacketReceive, PacketsThatFailTheConnection)
 {
     const Bytes chunk = EncodedMessage(500, 10);
     auto withWord = [](Bytes p, std::size_t offset, std::uint32_t v) {
-        WriteLE32(&p[offset], v);
+        StoreLe32(&p[offset], v);
         return p;
     };
     auto flipped = [](Bytes p, std::size_t offset) {
@@ -200,7 +201,7 @@ TEST(PacketReceive, PacketsThatFailTheConnection)
         EXPECT_EQ(r.Expected(), 0u) << c.what << ": a failing response clears the expectation";
         // A consumed bad packet leaves the stream usable; after a bad length it cannot be cut any more, and the
         // bytes that follow are dropped without a second report.
-        const bool framing = ReadLE32(c.bytes.data()) < 57 || ReadLE32(c.bytes.data()) > 4056;
+        const bool framing = LoadLe32(c.bytes.data()) < 57 || LoadLe32(c.bytes.data()) > 4056;
         EXPECT_EQ(r.Feed(good), 1) << c.what;
         EXPECT_EQ(Delivered(q).size(), framing ? 0u : 1u) << c.what;
         // A sound packet behind a failed one in the same read is cut at once.
@@ -219,9 +220,9 @@ TEST(PacketReceive, PacketsThatAreIgnoredOrDropped)
     const auto parts = Fragments(Fields{.id = 8}, big);
     ASSERT_EQ(parts.size(), 3u);
     Bytes noCrc = Packet(Fields{.crc = false}, chunk);
-    WriteLE32(&noCrc[16], 0xDEADBEEF);  // not checked without the flag
+    StoreLe32(&noCrc[16], 0xDEADBEEF); // not checked without the flag
     Bytes badCodec = EncodedMessage(602, 10);
-    WriteLE32(&badCodec[16], 1234);  // a layer that fails to decode
+    StoreLe32(&badCodec[16], 1234); // a layer that fails to decode
     struct Case {
         const char* what;
         std::vector<Bytes> feeds;
@@ -262,7 +263,7 @@ TEST(PacketReceive, LengthBoundsPassTheLengthCheck)
         ThreadQueue q;
         Receiver r(q.GetId());
         const Bytes p = Packet(Fields{}, Bytes(n, 0x11));  // a chunk that does not decode: dropped, not failed
-        EXPECT_EQ(ReadLE32(p.data()), n + 56);
+        EXPECT_EQ(LoadLe32(p.data()), n + 56);
         EXPECT_EQ(r.Feed(p), 1) << n;
     }
 }
@@ -340,8 +341,8 @@ TEST(PacketReceive, MessagesCarryTheirContext)
     Receiver r(q.GetId());
     r.SetConnectionId(42);
     Bytes p = Packet(Fields{.id = 17}, EncodedMessage(700, 3));
-    WriteLE32(&p[44], 1);  // response wanted
-    WriteLE32(&p[12], 0);  // no CRC, so the change above needs none
+    StoreLe32(&p[44], 1); // response wanted
+    StoreLe32(&p[12], 0); // no CRC, so the change above needs none
     EXPECT_EQ(r.Feed(p), 1);
     ThreadMessage m;
     ASSERT_TRUE(q.PeekMessage(m));
