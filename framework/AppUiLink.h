@@ -4,6 +4,8 @@
 // answer Cancel. Texts are GBK.
 #pragma once
 
+#include "transport/CNetSocket.h"
+
 #include <string>
 
 // What a countdown box shows: text, button captions (empty keeps the dialog's own), the seconds to count down
@@ -43,6 +45,9 @@ public:
 
     // Asks the frame's auxiliary pane to move `amount` of silver out of the safe box; false when there is none.
     virtual bool TransferFromSafeBox(int amount) = 0;
+
+    // Posts a message to the main window from any thread (WM_BROWSER_OPENED); empty without a main window.
+    virtual NotifyWindow GetMainWindowNotify() { return {}; }
 
     // The table view's idle countdown: set its seconds after entering a table, and stop it. Nothing happens
     // without a table view.

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -218,6 +219,27 @@ public:
     // Not watching, and the room has option bits A 2 and B 24.
     virtual int IsSafeBoxAllowed();
 
+    // Web pages and activity addresses (CGameAppWeb.cpp).
+
+    // Opens the address in the browser on a short-lived thread, with the user's sign when `signFlag` is set,
+    // showing "正在打开..." meanwhile; the main window hears WM_BROWSER_OPENED when the thread is done.
+    void OpenUrlInBrowser(const std::string& address, int signFlag);
+    // The address with "uid=<user id>&sign=<lobby sign>" appended when `signFlag` is set and the address is a web
+    // page of a host on the platform's allowed-site list; otherwise the address unchanged (no sign is asked for).
+    virtual std::string AppendSignedQuery(const std::string& address, int signFlag);
+    // Fills the seven activity keys ("atv_signin" ... "atv_rankmatch") with empty values.
+    virtual void InitActivityKeys();
+    // The page of an activity (0-6) with its size; empty (size untouched) for another index. The recharge page
+    // (2) is signed with MD5 over the room, game, user, time and the build's signing key.
+    virtual std::string GetActivityUrl(int index, int* width, int* height);
+    // The platform's more-skins page for this game.
+    std::string GetMoreSkinsUrl() const;
+    // The advert pages: the game INI's "ADVERT" keys "WWW3" and "WWW1", else built from the room's advert base.
+    std::string GetWindowAdvertUrl() const;
+    std::string GetBannerAdvertUrl() const;
+    // Where the lobby's sign comes from (the lobby link installs it); without one the sign is empty.
+    void SetLobbySignSource(std::function<std::string()> source) { m_lobbySign = std::move(source); }
+
     // Updates from the server's bodies (see the class comment for short and oversized bodies).
     virtual void ApplyRandomTable(const void* body, std::size_t length);
     virtual void ApplyTableChange(const void* body, std::size_t length);
@@ -267,6 +289,7 @@ private:
     int m_roomSwitchMode = 0;
     ActivityData m_activity;
     AppUiLink* m_ui = nullptr;
+    std::function<std::string()> m_lobbySign;
 };
 
 // The application object of the run (null before it is made and after it is gone).

@@ -9,6 +9,7 @@ namespace {
 std::mutex g_hookLock;
 std::function<LocalTime()> g_localHook;
 std::function<std::uint64_t()> g_monoHook;
+std::function<std::int64_t()> g_unixHook;
 
 }  // namespace
 
@@ -68,4 +69,20 @@ void SetMonotonicHook(std::function<std::uint64_t()> hook)
 {
     std::lock_guard<std::mutex> guard(g_hookLock);
     g_monoHook = std::move(hook);
+}
+
+std::int64_t UnixTimeNow()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_hookLock);
+        if (g_unixHook)
+            return g_unixHook();
+    }
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void SetUnixTimeHook(std::function<std::int64_t()> hook)
+{
+    std::lock_guard<std::mutex> guard(g_hookLock);
+    g_unixHook = std::move(hook);
 }

@@ -34,3 +34,9 @@ inline std::uint32_t GetTickCountMs() { return static_cast<std::uint32_t>(Monoto
 
 // Replaces the monotonic clock; an empty function restores the real one.
 void SetMonotonicHook(std::function<std::uint64_t()> hook);
+
+// Seconds since 1970-01-01 UTC (the hook's answer when one is set), as time() counts them.
+std::int64_t UnixTimeNow();
+
+// Replaces the Unix time; an empty function restores the real one.
+void SetUnixTimeHook(std::function<std::int64_t()> hook);
