@@ -49,6 +49,11 @@ int MessageBox(void* owner, const std::string& text, const std::string& caption,
     return Current().MessageBox(owner, text, caption, style);
 }
 
+int AnswerTimedBox(void* owner, const std::string& text, const std::string& caption, unsigned style, int& seconds)
+{
+    return Current().AnswerTimedBox(owner, text, caption, style, seconds);
+}
+
 bool GetSaveFileName(void* owner, const std::string& title, const std::string& initialFolder, const std::string& filter,
                      const std::string& proposal, std::string& chosen)
 {

@@ -34,6 +34,15 @@ public:
     // Overwriting an existing file is confirmed by the dialog.
     virtual bool GetSaveFileName(void* owner, const std::string& title, const std::string& initialFolder,
                                  const std::string& filter, const std::string& proposal, std::string& chosen) = 0;
+
+    // A countdown box of the client (modal or a notice) about to be shown: an implementation may answer it in
+    // place of the user, returning IDOK or IDCANCEL and leaving in `seconds` the seconds that were left; 0 (the
+    // default, and what the Qt dialogs do) shows the box and lets the user or the countdown answer.
+    virtual int AnswerTimedBox(void* /*owner*/, const std::string& /*text*/, const std::string& /*caption*/,
+                               unsigned /*style*/, int& /*seconds*/)
+    {
+        return 0;
+    }
 };
 
 // Installs the implementation used from now on (not owned); null restores the built-in one, which shows
@@ -43,6 +52,9 @@ void SetUserDialogs(UserDialogs* dialogs);
 
 // The message box of the installed implementation.
 int MessageBox(void* owner, const std::string& text, const std::string& caption, unsigned style);
+
+// The installed implementation's answer to a countdown box; 0 when the box is to be shown.
+int AnswerTimedBox(void* owner, const std::string& text, const std::string& caption, unsigned style, int& seconds);
 
 // The save-file dialog of the installed implementation.
 bool GetSaveFileName(void* owner, const std::string& title, const std::string& initialFolder, const std::string& filter,

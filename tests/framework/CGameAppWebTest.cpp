@@ -1,6 +1,7 @@
 #include "framework/CGameApp.h"
 
 #include "BuildKeys.h"
+#include "SiteListFile.h"
 #include "TempFolder.h"
 #include "framework/AllowedSites.h"
 #include "framework/AppUiLink.h"
@@ -13,7 +14,6 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
-#include "transport/CAesCipher.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +25,6 @@
 namespace {
 
 constexpr int kOwnId = 1001;
-
-// The allowed-site file as the platform writes it: one enciphered 64-byte record per host.
-std::string SiteListBytes(const std::vector<std::string>& hosts)
-{
-    CAesCipher cipher;
-    cipher.AesSetKey(buildkeys::kSiteKey, 128);
-    std::string bytes;
-    for (const std::string& host : hosts) {
-        std::uint8_t record[64] = {};
-        std::memcpy(record, host.data(), std::min<std::size_t>(host.size(), 63));
-        for (int block = 0; block < 64; block += 16)
-            cipher.AesEncryptBlock(record + block, record + block);
-        bytes.append(reinterpret_cast<const char*>(record), 64);
-    }
-    return bytes + "short"; // a piece shorter than a record at the end is ignored
-}
 
 // The frame's side: where WM_BROWSER_OPENED lands.
 class MainWindow : public AppUiLink

@@ -1,4 +1,5 @@
-// Screenshots of widget tests for a person to look at: build/screenshots/<name>.png.
+// Screenshots of widget tests for a person to look at: build/screenshots/<name>.png, and with `hiDpi` also
+// <name>@2x.png, the widget drawn at twice the device pixel ratio for a HiDPI look.
 #pragma once
 
 #include <QDir>
@@ -9,10 +10,17 @@
 #include <string>
 
 // Grabs the widget (shown or not) and writes it; the path written, empty when writing failed.
-inline std::string SaveScreenshot(QWidget& widget, const std::string& name)
+inline std::string SaveScreenshot(QWidget& widget, const std::string& name, bool hiDpi = false)
 {
     const QString folder = QStringLiteral(QNBE_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    if (hiDpi) {
+        QPixmap big(widget.size() * 2);
+        big.setDevicePixelRatio(2);
+        big.fill(Qt::transparent);
+        widget.render(&big);
+        big.save(folder + "/" + QString::fromStdString(name) + "@2x.png", "PNG");
+    }
     return widget.grab().save(path, "PNG") ? path.toStdString() : std::string();
 }
