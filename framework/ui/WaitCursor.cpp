@@ -1,5 +1,7 @@
 #include "framework/ui/WaitCursor.h"
 
+#include "framework/WaitText.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
@@ -10,6 +12,8 @@ bool WaitCursor::Show()
     if (!app || QThread::currentThread() != app->thread())
         return false;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // Nothing is painted while the UI thread waits: the wait window shows its text now.
+    PaintWaitTextBeforeBlocking();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // WaitCursor: the Qt busy cursor behind platform/BusyCursor.h, the wait cursor as the application's override
-// cursor. It shows only on the thread of a running QGuiApplication, so a scope on a worker thread or in a program
-// without a display changes nothing.
+// cursor; showing it is also the moment the wait window paints itself, just before the UI thread blocks. It
+// shows only on the thread of a running QGuiApplication, so a scope on a worker thread or in a program without a
+// display changes nothing.
 #pragma once
 
 #include "platform/BusyCursor.h"
