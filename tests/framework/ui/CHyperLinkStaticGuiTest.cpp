@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,26 @@ TEST(HyperLinkTest, FitToTextKeepsTheSideItsAlignmentAnchors)
         EXPECT_EQ(link.geometry(), c.want);
         link.SetFitToText(false);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HyperLinkTest, HoverFollowsTheMouseWithoutHoldingIt)
+{
+    QWidget parent;
+    parent.resize(300, 100);
+    CHyperLinkStatic link(QStringLiteral("abc"), &parent);
+    link.setGeometry(10, 10, 100, 20);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::mouseMove(parent.windowHandle(), QPoint(30, 20));
+    EXPECT_TRUE(link.IsHovering());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseMove(parent.windowHandle(), QPoint(200, 80));
+    EXPECT_FALSE(link.IsHovering());
+    EXPECT_EQ(link.CurrentColor(), QColor(0, 0, 238));
 }
 
 } // namespace

@@ -185,7 +185,16 @@ TEST_F(SkinButtonStates, NormalHoverPushedDisabledAndChecked)
     EXPECT_EQ(Background(), qRgb(0, 0, 0));
     SaveScreenshot(*button, "skinbutton-pushed");
     button->setDown(false);
+    // The same with the mouse held down on it.
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isDown());
+    EXPECT_EQ(Icon(), QRect(16, 11, 10, 10));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(Icon(), QRect(15, 10, 10, 10));
     Leave(*button);
+    EXPECT_TRUE(button->hasFocus()); // a click takes the focus: the focused background
+    EXPECT_EQ(Background(), qRgb(0, 0, 255));
+    other->setFocus();
     EXPECT_FALSE(button->IsHovering());
     EXPECT_EQ(Background(), qRgb(255, 255, 255));
 
@@ -226,6 +235,17 @@ TEST_F(SkinButtonStates, FocusedBackgroundAndFocusMovesOnWhenDisabled)
     EXPECT_FALSE(button->hasFocus());
     EXPECT_TRUE(other->hasFocus());
     EXPECT_FALSE(button->IsHovering());
+}
+
+TEST_F(SkinButtonStates, HoverFollowsTheMouse)
+{
+    other->setFocus();
+    QTest::mouseMove(window.windowHandle(), button->geometry().center());
+    EXPECT_TRUE(button->IsHovering());
+    EXPECT_EQ(Background(), qRgb(0, 0, 0));
+    QTest::mouseMove(window.windowHandle(), other->geometry().center());
+    EXPECT_FALSE(button->IsHovering());
+    EXPECT_EQ(Background(), button->hasFocus() ? qRgb(0, 0, 255) : qRgb(255, 255, 255));
 }
 
 TEST_F(SkinButtonStates, DoubleClickGivesTwoClicks)
