@@ -1,6 +1,8 @@
 #include "framework/CGameApp.h"
 
 #include "framework/AppUiLink.h"
+#include "framework/CGameCommThread.h"
+#include "framework/CLobbyInterface.h"
 #include "framework/LaunchLine.h"
 #include "framework/Paths.h"
 #include "framework/PortraitLists.h"
@@ -90,6 +92,12 @@ CGameApp::CGameApp(std::string gameCode, int defaultPort, int versionMajor, int 
 {
     m_launch.tableNo = -1;
     m_launch.chairNo = -1;
+    m_lobby = std::make_unique<CLobbyInterface>(*this);
+    m_lobbySign = [this] {
+        std::string sign;
+        m_lobby->RequestLobbySign(sign);
+        return sign;
+    };
     g_app.store(this);
 }
 
@@ -98,8 +106,33 @@ CGameApp::~CGameApp()
     // The game's part is gone by now, so this is the framework's relaunch, named as such.
     if (m_relaunchOnExit)
         CGameApp::Relaunch();
+    StopCommThread();
+    m_lobby.reset();
     CGameApp* self = this;
     g_app.compare_exchange_strong(self, nullptr);
+}
+
+int CGameApp::StartCommThread()
+{
+    auto thread = std::make_unique<CGameCommThread>();
+    thread->SetSignReplyHandler(m_lobby->MakeSignReplyHandler());
+    if (!thread->Start()) {
+        MessageBox(nullptr, Gbk(u8"通讯线程创建失败。"), std::string(), MB_ICONHAND);
+        return 0;
+    }
+    m_lobby->SetCommThread(thread->GetThreadId());
+    m_commThread = std::move(thread);
+    return 1;
+}
+
+int CGameApp::StopCommThread()
+{
+    if (!m_commThread)
+        return 0;
+    m_lobby->SetCommThread(0);
+    m_commThread->Stop(1000);
+    m_commThread.reset();
+    return 1;
 }
 
 void CGameApp::AttachDisplay(int screenHeight, std::unique_ptr<PortraitLists> portraits)

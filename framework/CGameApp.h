@@ -31,6 +31,8 @@ class PortraitLists;
 class CGameNotify;
 class CGameSkinManager;
 class CGameConnection;
+class CGameCommThread;
+class CLobbyInterface;
 
 // Size and address of one activity page (from the server's activity configuration).
 struct ActivityInfo {
@@ -192,6 +194,16 @@ public:
     // Hands a chat mark-up text to the chat pane; 0 without a main frame or chat pane.
     int AppendChatText(const std::string& text);
 
+    // The communication thread (see CGameCommThread). Start: 1 when it runs (a stop box "通讯线程创建失败。"
+    // and 0 when it cannot start). Stop: 0 without a thread; else it is asked to quit and waited for up to
+    // 1000 ms (left to end by itself after that), and 1.
+    int StartCommThread();
+    int StopCommThread();
+    CGameCommThread* GetCommThread() const { return m_commThread.get(); }
+
+    // The lobby of this stay (link, blocks, sign, room switch); it is the application's lobby sign source.
+    CLobbyInterface& Lobby() { return *m_lobby; }
+
     // Reads the launch line into the launch record and the room's option bits; without a usable line asks
     // whether to start the lobby (starting it on Yes) and returns 0. In review mode returns 1 at once.
     int ParseLaunchCommandLine();
@@ -290,6 +302,8 @@ private:
     ActivityData m_activity;
     AppUiLink* m_ui = nullptr;
     std::function<std::string()> m_lobbySign;
+    std::unique_ptr<CLobbyInterface> m_lobby;
+    std::unique_ptr<CGameCommThread> m_commThread;
 };
 
 // The application object of the run (null before it is made and after it is gone).
