@@ -92,6 +92,13 @@ TEST_F(LobbyPeerTest, AnnounceEnterDataBlocksReportAndTheLobbyVanishing)
     EXPECT_TRUE(Wait({"\"dir\": \"in\"", "\"dwData\": 5", "\"cbData\": 188",
                       "\"words\": [1, 5001, 3, 0, 0, 0, 1, 23, 0, 88]", "\"zero_tail\": true"}));
 
+    // A report after a failed start carries window 0 and type 2; the two posted notices.
+    ASSERT_TRUE(m_lobby.Control("client report 0 0"));
+    EXPECT_TRUE(Wait({"\"dir\": \"in\"", "\"dwData\": 2", "\"words\": [0, 5001, 3, 0, 0, 0, 0, 23, 0, 88]"}));
+    ASSERT_TRUE(m_lobby.Control("client notices"));
+    EXPECT_FALSE(Find({"\"kind\": 1", "\"msg\": \"0x9107\"", "\"wParam\": 1", "\"lParam\": 5003"}).empty());
+    EXPECT_FALSE(Find({"\"kind\": 1", "\"msg\": \"0x9108\"", "\"wParam\": 1", "\"lParam\": 5002"}).empty());
+
     // The lobby goes away: the client notices within a second.
     ASSERT_TRUE(m_lobby.Control("vanish"));
     const std::string vanished = Find({"\"ev\": \"vanished\""});
@@ -151,6 +158,25 @@ TEST_F(LobbyPeerTest, AShortSignReplyIsRefused)
     const std::string result = Find({"CLIENT sign ok=0"}, 10000);
     ASSERT_FALSE(result.empty());
     EXPECT_GE(Number(result, "waited"), 5990);
+}
+
+TEST_F(LobbyPeerTest, ARoomSwitchGoesOutEncipheredAndClosesTheMainWindow)
+{
+    StartLobby();
+    ASSERT_TRUE(Wait({"CLIENT enter result=1"}));
+    ASSERT_TRUE(m_lobby.Control("client switch -1"));
+    EXPECT_TRUE(Wait({"CLIENT switch result=0"}));
+    ASSERT_TRUE(m_lobby.Control("client switch 89"));
+    // Mode, user, game, room, table, chair, target, then zeros; wParam 0.
+    EXPECT_TRUE(Wait({"\"dir\": \"in\"", "\"wParam\": 0", "\"dwData\": 15", "\"cbData\": 160",
+                      "\"words\": [0, 5001, 23, 88, 3, 0, 89, 0, 0, 0]", "\"zero_tail\": true"}));
+    EXPECT_TRUE(Wait({"CLIENT switch result=1"}));
+    EXPECT_TRUE(Wait({"CLIENT main window closed"}));
+    std::size_t from = 0;
+    std::size_t count = 0;
+    while (m_lobby.WaitFor({"\"dwData\": 15"}, 100, &from))
+        ++count;
+    EXPECT_EQ(count, 1u); // nothing went out for room -1
 }
 
 TEST_F(LobbyPeerTest, ARelaunchedClientConnectsAgainWithoutAReport)

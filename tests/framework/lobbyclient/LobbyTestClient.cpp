@@ -1,7 +1,8 @@
 // A small client for the lobby peer tests: it does what the real client does with its lobby (read the launch
 // line, start the communication thread, connect the lobby link, announce the main window, take the lobby's
 // blocks on its main thread) and prints what happened as lines "CLIENT <event> key=value ...". Commands on its
-// standard input drive the rest: "sign", "report", "switch <room>", "find <up>", "relaunch", "quit". It ends when
+// standard input drive the rest: "sign", "report <dropped> <window>", "notices", "switch <room>", "find <up>",
+// "stats", "relaunch", "quit". It ends when
 // the lobby goes away, on "quit", at the end of its input, or after 30 seconds.
 #include "framework/CGameApp.h"
 #include "framework/CGameCommThread.h"
@@ -119,10 +120,15 @@ bool OnCommand(CGameApp& app, const std::string& line)
               " lobby=" + std::to_string(lobby.IsLobbyWindow()));
     } else if (word == "report") {
         int dropped = 0;
-        in >> dropped;
+        int window = static_cast<int>(kMainWindowId);
+        in >> dropped >> window;
         app.SetDroppedDuringGame(dropped);
-        lobby.ReportToLobby(kMainWindowId);
+        lobby.ReportToLobby(static_cast<std::uint32_t>(window));
         Print("reported");
+    } else if (word == "notices") {
+        lobby.PostWatcherEnter(kMainWindowId, 5003);
+        lobby.PostShowUser(kMainWindowId, 5002);
+        Print("noticed");
     } else if (word == "find") {
         int up = 0;
         in >> up;
