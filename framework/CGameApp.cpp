@@ -1,5 +1,6 @@
 #include "framework/CGameApp.h"
 
+#include "framework/AppBodies.h"
 #include "framework/AppUiLink.h"
 #include "framework/CGameCommThread.h"
 #include "framework/CLobbyInterface.h"
@@ -16,47 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 namespace {
 
 std::atomic<CGameApp*> g_app{nullptr};
-
-// One 32-bit little-endian word of a body at a byte offset the caller has checked.
-std::int32_t Word(const unsigned char* p, std::size_t offset)
-{
-    std::int32_t v;
-    std::memcpy(&v, p + offset, sizeof v);
-    return v;
-}
-
-// A list of wire player records in a body: how many seats it fills (at most 8) and where it ends. None when the
-// body is shorter than its head or than the records it counts, or the count is negative.
-struct PlayerList {
-    int seats;
-    std::size_t end;
-};
-
-std::optional<PlayerList> ReadPlayerList(const unsigned char* p, std::size_t length, std::size_t countAt,
-                                         std::size_t listAt)
-{
-    if (!p || length < listAt)
-        return std::nullopt;
-    const std::int32_t count = Word(p, countAt);
-    if (count < 0)
-        return std::nullopt;
-    const std::size_t end = listAt + static_cast<std::size_t>(count) * sizeof(PlayerInfo);
-    if (length < end)
-        return std::nullopt;
-    return PlayerList{std::min<int>(count, CGameApp::kSeats), end};
-}
-
-PlayerInfo EntryAt(const unsigned char* p, std::size_t offset)
-{
-    PlayerInfo info;
-    ReadRecord(info, p + offset, sizeof info);
-    return info;
-}
 
 bool ValidChair(int chair)
 {
@@ -395,157 +359,150 @@ void CGameApp::MoveToTable(int tableNo, int playerCount)
     m_seats.fill(PlayerSlot{});
 }
 
-void CGameApp::ApplyRandomTable(const void* body, std::size_t length)
+bool CGameApp::ApplyRandomTable(const void* body, std::size_t length)
 {
-    // +4 table, +8 count, +12 one user id per chair, +64 the players.
-    const auto* p = static_cast<const unsigned char*>(body);
-    const auto list = ReadPlayerList(p, length, 8, 64);
-    if (!list)
-        return;
-    const int n = list->seats;
+    RandomTableNotice notice;
+    if (!ReadRandomTable(body, length, notice))
+        return false;
+    const int n = static_cast<int>(notice.players.size());
     for (int i = 0; i < n; ++i) {
-        if (Word(p, 12 + 4 * static_cast<std::size_t>(i)) == m_launch.userId) {
+        if (notice.chairUsers[static_cast<std::size_t>(i)] == m_launch.userId) {
             m_launch.chairNo = i;
             break;
         }
     }
-    MoveToTable(Word(p, 4), n);
-    for (int i = 0; i < n; ++i)
-        PlayerFromWire(m_seats[static_cast<std::size_t>(i)], EntryAt(p, 64 + sizeof(PlayerInfo) * i));
+    MoveToTable(notice.tableNo, n);
+    for (std::size_t i = 0; i < notice.players.size(); ++i)
+        PlayerFromWire(m_seats[i], notice.players[i]);
+    return true;
 }
 
-void CGameApp::ApplyTableChange(const void* body, std::size_t length)
+bool CGameApp::ApplyTableChange(const void* body, std::size_t length)
 {
-    // +8 table, +12 own chair, +16 count, +68 the players.
-    const auto* p = static_cast<const unsigned char*>(body);
-    const auto list = ReadPlayerList(p, length, 16, 68);
-    if (!list)
-        return;
-    const int n = list->seats;
-    m_launch.chairNo = Word(p, 12);
-    MoveToTable(Word(p, 8), n);
-    for (int i = 0; i < n; ++i) {
-        const PlayerInfo entry = EntryAt(p, 68 + sizeof(PlayerInfo) * i);
+    TableChangeNotice notice;
+    if (!ReadTableChange(body, length, notice))
+        return false;
+    m_launch.chairNo = notice.ownChair;
+    MoveToTable(notice.tableNo, static_cast<int>(notice.players.size()));
+    for (const PlayerInfo& entry : notice.players)
         if (ValidChair(entry.chairNo))
             PlayerFromWire(m_seats[static_cast<std::size_t>(entry.chairNo)], entry);
-    }
+    return true;
 }
 
-void CGameApp::ApplyTableStatus(const void* data, std::size_t length)
+bool CGameApp::ApplyTableStatus(const void* data, std::size_t length)
 {
-    // +8 count, +60 the players, then the table's game state.
-    const auto* p = static_cast<const unsigned char*>(data);
-    const auto list = ReadPlayerList(p, length, 8, 60);
-    if (!list)
-        return;
-    for (int i = 0; i < list->seats; ++i) {
-        const PlayerInfo entry = EntryAt(p, 60 + sizeof(PlayerInfo) * i);
-        if (entry.userId != m_launch.userId)
-            PlayerFromWire(m_seats[static_cast<std::size_t>(i)], entry);
-    }
+    TableStatus status;
+    if (!ReadTableStatus(data, length, status))
+        return false;
+    for (std::size_t i = 0; i < status.players.size(); ++i)
+        if (status.players[i].userId != m_launch.userId)
+            PlayerFromWire(m_seats[i], status.players[i]);
     ReloadSeatPortraits();
-    const std::size_t rest = length - list->end;
-    if (rest > 0) {
+    if (!status.gameState.empty()) {
         m_resuming = m_launch.lookerOn ? 0 : 1;
         std::span<unsigned char> state = GetGameStartInfo();
-        const std::size_t n = std::min(rest, state.size());
+        const std::size_t n = std::min(status.gameState.size(), state.size());
         if (n)
-            std::memcpy(state.data(), p + list->end, n);
+            std::memcpy(state.data(), status.gameState.data(), n);
     }
+    return true;
 }
 
-void CGameApp::UpdateSeatNames(const void* body, std::size_t length)
+bool CGameApp::UpdateSeatNames(const void* body, std::size_t length)
 {
-    // 8 entries of 52 bytes: +0 user id, +4 the name (48 bytes).
-    constexpr std::size_t kEntry = 52;
-    const auto* p = static_cast<const unsigned char*>(body);
-    if (!p || length < kEntry * kSeats)
-        return;
+    std::array<SeatName, kSeats> names;
+    if (!ReadSeatNames(body, length, names))
+        return false;
     for (std::size_t i = 0; i < kSeats; ++i) {
         PlayerSlot& seat = m_seats[i];
-        const std::int32_t id = Word(p, kEntry * i);
-        if (seat.userId > 0 && seat.userId == id)
-            GbkCopyField(seat.userName, sizeof seat.userName,
-                         FieldText(reinterpret_cast<const char*>(p + kEntry * i + 4), 48));
+        if (seat.userId > 0 && seat.userId == names[i].userId)
+            GbkCopyField(seat.userName, sizeof seat.userName, names[i].name);
     }
+    return true;
 }
 
-void CGameApp::ApplyBalance(const void* body, std::size_t length, std::size_t chairOffset)
+PlayerChange CGameApp::ChangeOf(const PlayerSlot& slot) const
 {
-    // +0 user id, +4 kind, +8 currency, +12 game id, +24 the new amount, the chair at chairOffset.
-    const auto* p = static_cast<const unsigned char*>(body);
-    if (!p || length < chairOffset + 4)
-        return;
-    PlayerSlot* seat = GetSeat(Word(p, chairOffset));
-    if (!seat || seat->userId == 0 || seat->userId != Word(p, 0) || Word(p, 4) != 2 || Word(p, 12) != m_launch.gameId)
-        return;
-    const std::int32_t currency = Word(p, 8);
-    if (currency == 0)
-        seat->silver = Word(p, 24);
-    else if (currency == 1)
-        seat->score = Word(p, 24);
+    const bool seated = &slot >= m_seats.data() && &slot < m_seats.data() + kSeats;
+    return PlayerChange{slot.userId, seated ? static_cast<int>(&slot - m_seats.data()) : -1};
 }
 
-void CGameApp::ApplyRecharge(const void* body, std::size_t length)
+PlayerChange CGameApp::ApplyBalance(const BalanceNotice& notice)
 {
-    ApplyBalance(body, length, 112);
+    PlayerSlot* seat = GetSeat(notice.chair);
+    if (!seat || seat->userId == 0 || seat->userId != notice.userId || notice.kind != 2 ||
+        notice.gameId != m_launch.gameId)
+        return {};
+    if (notice.currency == 0)
+        seat->silver = notice.amount;
+    else if (notice.currency == 1)
+        seat->score = notice.amount;
+    else
+        return {};
+    return ChangeOf(*seat);
 }
 
-void CGameApp::ApplyBalanceUpdate(const void* body, std::size_t length)
+PlayerChange CGameApp::ApplyRecharge(const void* body, std::size_t length)
 {
-    ApplyBalance(body, length, 152);
+    BalanceNotice notice;
+    return ReadRecharge(body, length, notice) ? ApplyBalance(notice) : PlayerChange{};
 }
 
-void CGameApp::ApplyScoreResult(const void* body, std::size_t length)
+PlayerChange CGameApp::ApplyBalanceUpdate(const void* body, std::size_t length)
 {
-    // +0 user id, +8 chair, +12 the change.
-    const auto* p = static_cast<const unsigned char*>(body);
-    if (!p || length < 16)
-        return;
-    PlayerSlot* seat = GetSeat(Word(p, 8));
-    if (seat && seat->userId == Word(p, 0) && seat->userId != 0)
-        seat->score = SaturatedAdd(seat->score, Word(p, 12));
+    BalanceNotice notice;
+    return ReadBalanceUpdate(body, length, notice) ? ApplyBalance(notice) : PlayerChange{};
 }
 
-int CGameApp::SetPlayerClothes(const void* body, std::size_t length)
+PlayerChange CGameApp::ApplyScoreResult(const void* body, std::size_t length)
 {
-    // +0 user id, +4 chair, +8 clothes id.
-    const auto* p = static_cast<const unsigned char*>(body);
-    if (!p || length < 12)
-        return 0;
-    PlayerSlot* slot = FindPlayer(Word(p, 0));
-    const std::int32_t clothes = Word(p, 8);
-    if (!slot || slot->chairNo != Word(p, 4) || clothes < 0 || slot->clothesId == clothes)
-        return 0;
-    slot->clothesId = clothes;
-    return 1;
+    ScoreResult result;
+    if (!ReadScoreResult(body, length, result))
+        return {};
+    PlayerSlot* seat = GetSeat(result.chair);
+    if (!seat || seat->userId == 0 || seat->userId != result.userId)
+        return {};
+    seat->score = SaturatedAdd(seat->score, result.change);
+    return ChangeOf(*seat);
 }
 
-int CGameApp::SetPlayerMember(const void* body, std::size_t length)
+PlayerChange CGameApp::SetPlayerClothes(const void* body, std::size_t length)
 {
-    // +0 user id, +4 chair, +8 member flag.
-    const auto* p = static_cast<const unsigned char*>(body);
-    if (!p || length < 12)
-        return 0;
-    PlayerSlot* slot = FindPlayer(Word(p, 0));
-    if (!slot || slot->chairNo != Word(p, 4))
-        return 0;
-    const bool member = Word(p, 8) != 0;
+    PlayerValueNotice notice;
+    if (!ReadPlayerValue(body, length, notice))
+        return {};
+    PlayerSlot* slot = FindPlayer(notice.userId);
+    if (!slot || slot->chairNo != notice.chair || notice.value < 0 || slot->clothesId == notice.value)
+        return {};
+    slot->clothesId = notice.value;
+    return ChangeOf(*slot);
+}
+
+PlayerChange CGameApp::SetPlayerMember(const void* body, std::size_t length)
+{
+    PlayerValueNotice notice;
+    if (!ReadPlayerValue(body, length, notice))
+        return {};
+    PlayerSlot* slot = FindPlayer(notice.userId);
+    if (!slot || slot->chairNo != notice.chair)
+        return {};
+    const bool member = notice.value != 0;
     if (member == ((slot->status & 1) != 0))
-        return 0;
+        return {};
     slot->status ^= 1;
-    return 1;
+    return ChangeOf(*slot);
 }
 
 // Silver limits and relief money.
 
 void CGameApp::PromptSilver(const void* data, std::size_t length, bool tooLow)
 {
-    const auto* p = static_cast<const unsigned char*>(data);
-    if (!p || length < 16 || !m_ui)
+    SilverLimits limits;
+    if (!m_ui || !ReadSilverLimits(data, length, limits))
         return;
-    const long long silver = Word(p, 8);
-    const long long limit = Word(p, 12);
+    const long long silver = limits.silver;
+    const long long limit = limits.limit;
     TimedBox box;
     box.okCaption = Gbk(u8"确定");
     box.cancelCaption = Gbk(u8"取消");

@@ -27,6 +27,7 @@
 #include <vector>
 
 class AppUiLink;
+struct BalanceNotice;
 class PortraitLists;
 class CGameNotify;
 class CGameSkinManager;
@@ -59,6 +60,14 @@ inline constexpr int kRoomB_LeaveGame = 1 << 6;
 inline constexpr int kRoomB_TableSwitch = 1 << 7;
 inline constexpr int kRoomB_SafeBox = 1 << 24;
 inline constexpr int kRoomB_Ranked = 1 << 29;
+
+// What an update of one player changed, so that the player list can redraw one row: the player's user id (0 when
+// nothing changed) and his chair when he sits (-1 for a watcher).
+struct PlayerChange {
+    int userId = 0;
+    int chair = -1;
+    bool Changed() const { return userId != 0; }
+};
 
 // Run modes.
 inline constexpr int kRunOnline = 0;
@@ -252,16 +261,18 @@ public:
     // Where the lobby's sign comes from (the lobby link installs it); without one the sign is empty.
     void SetLobbySignSource(std::function<std::string()> source) { m_lobbySign = std::move(source); }
 
-    // Updates from the server's bodies (see the class comment for short and oversized bodies).
-    virtual void ApplyRandomTable(const void* body, std::size_t length);
-    virtual void ApplyTableChange(const void* body, std::size_t length);
-    virtual void ApplyTableStatus(const void* data, std::size_t length);
-    virtual void UpdateSeatNames(const void* body, std::size_t length);
-    virtual void ApplyRecharge(const void* body, std::size_t length);
-    virtual void ApplyBalanceUpdate(const void* body, std::size_t length);
-    virtual void ApplyScoreResult(const void* body, std::size_t length);
-    virtual int SetPlayerClothes(const void* body, std::size_t length);
-    virtual int SetPlayerMember(const void* body, std::size_t length);
+    // Updates from the server's bodies (framework/AppBodies.h reads them; see the class comment for short and
+    // oversized bodies). Those of the whole table say whether the body was taken (every row may have changed);
+    // those of one player say whom they changed.
+    virtual bool ApplyRandomTable(const void* body, std::size_t length);
+    virtual bool ApplyTableChange(const void* body, std::size_t length);
+    virtual bool ApplyTableStatus(const void* data, std::size_t length);
+    virtual bool UpdateSeatNames(const void* body, std::size_t length);
+    virtual PlayerChange ApplyRecharge(const void* body, std::size_t length);
+    virtual PlayerChange ApplyBalanceUpdate(const void* body, std::size_t length);
+    virtual PlayerChange ApplyScoreResult(const void* body, std::size_t length);
+    virtual PlayerChange SetPlayerClothes(const void* body, std::size_t length);
+    virtual PlayerChange SetPlayerMember(const void* body, std::size_t length);
     virtual void OnBalanceUpdated(const void* /*body*/, std::size_t /*length*/) {}
 
     // Silver-limit prompts (reply data: +8 own silver, +12 the room's limit) and relief-money results.
@@ -271,7 +282,9 @@ public:
     virtual void OnReliefClaimed(int success, const std::string& error, int amount);
 
 private:
-    void ApplyBalance(const void* body, std::size_t length, std::size_t chairOffset);
+    PlayerChange ApplyBalance(const BalanceNotice& notice);
+    // The change of `slot`, a seat or a watcher slot.
+    PlayerChange ChangeOf(const PlayerSlot& slot) const;
     void PromptSilver(const void* data, std::size_t length, bool tooLow);
     void ReliefChatLine(const std::string& error, const char8_t* fallback);
     // The own table becomes `tableNo` with `playerCount` players and every seat empty.

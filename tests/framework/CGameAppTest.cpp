@@ -219,15 +219,14 @@ TEST_F(App, ShortAndOversizedBodiesOfTheSeatLists)
             entries.push_back(Wire(static_cast<int>(i) + 1, static_cast<int>(i), "e"));
         const RecordImage body = Body(c.head, {{c.countAt, c.count}}, entries);
         const std::size_t length = body.Size() - c.cut;
-        if (c.head == 64)
-            app.ApplyRandomTable(body.Data(), length);
-        else
-            app.ApplyTableChange(body.Data(), length);
+        const bool taken =
+            c.head == 64 ? app.ApplyRandomTable(body.Data(), length) : app.ApplyTableChange(body.Data(), length);
+        EXPECT_EQ(taken, c.applied) << c.what;
         EXPECT_EQ(app.Table().playerCount, c.players) << c.what;
         EXPECT_EQ(app.Seats()[3].userId == 4242, !c.applied) << c.what;
     }
-    app.ApplyRandomTable(nullptr, 1000);
-    app.ApplyTableChange(nullptr, 1000);
+    EXPECT_FALSE(app.ApplyRandomTable(nullptr, 1000));
+    EXPECT_FALSE(app.ApplyTableChange(nullptr, 1000));
     EXPECT_EQ(app.Table().playerCount, -1);
 }
 
@@ -288,10 +287,9 @@ TEST(AppTableStatus, SeatsAndGameState)
         RecordImage body = Body(60, {{8, c.count}}, entries, c.extra);
         for (std::size_t i = 0; i < c.extra; ++i)
             body.Fill(body.Size() - c.extra + i, 1, static_cast<unsigned char>(i + 1));
-        std::size_t length = body.Size();
-        if (std::string(c.what).rfind("short", 0) == 0)
-            length -= 1;
-        app.ApplyTableStatus(body.Data(), length);
+        const bool cut = std::string(c.what).rfind("short", 0) == 0;
+        const std::size_t length = body.Size() - (cut ? 1 : 0);
+        EXPECT_EQ(app.ApplyTableStatus(body.Data(), length), c.count >= 0 && !cut) << c.what;
         EXPECT_EQ(app.IsResumingGame(), c.resuming) << c.what;
         EXPECT_EQ(app.GetSeatPlayerName(0) == "other", c.seated) << c.what;
         EXPECT_EQ(app.GetSeatPlayerName(1), "own slot") << c.what; // the own seat is never touched
@@ -311,11 +309,11 @@ TEST_F(App, SeatNames)
     RecordImage body(416);
     body.Int(0, 7).Fill(4, 48, 'N');   // 48 bytes without a NUL: cut to the 31 the slot holds
     body.Int(52, 9).Text(56, "other"); // another user on chair 1: unchanged
-    app.UpdateSeatNames(body.Data(), body.Size());
+    EXPECT_TRUE(app.UpdateSeatNames(body.Data(), body.Size()));
     EXPECT_EQ(app.GetSeatPlayerName(0), std::string(31, 'N'));
     EXPECT_EQ(app.GetSeatPlayerName(1), "keep");
     Seat(0, 7, "old");
-    app.UpdateSeatNames(body.Data(), 415); // short: nothing
+    EXPECT_FALSE(app.UpdateSeatNames(body.Data(), 415)); // short: nothing
     EXPECT_EQ(app.GetSeatPlayerName(0), "old");
 }
 
@@ -347,12 +345,13 @@ TEST_F(App, RechargeAndBalance)
         const std::size_t chairAt = c.balance ? 152 : 112;
         RecordImage body(chairAt + 4);
         body.Int(0, c.userId).Int(4, c.kind).Int(8, c.currency).Int(12, c.gameId).Int(24, 500).Int(chairAt, c.chair);
-        if (c.balance)
-            app.ApplyBalanceUpdate(body.Data(), body.Size() - c.cut);
-        else
-            app.ApplyRecharge(body.Data(), body.Size() - c.cut);
+        const PlayerChange change = c.balance ? app.ApplyBalanceUpdate(body.Data(), body.Size() - c.cut)
+                                              : app.ApplyRecharge(body.Data(), body.Size() - c.cut);
         EXPECT_EQ(app.Seats()[2].silver, c.silver) << c.what;
         EXPECT_EQ(app.Seats()[2].score, c.score) << c.what;
+        const bool changed = c.silver != 100 || c.score != 10;
+        EXPECT_EQ(change.Changed(), changed) << c.what;
+        EXPECT_EQ(change.chair, changed ? 2 : -1) << c.what;
     }
 }
 
@@ -362,9 +361,11 @@ TEST_F(App, ScoreClothesAndMember)
     app.Seats()[2].score = INT_MAX - 1;
     RecordImage score(16);
     score.Int(0, 7).Int(8, 2).Int(12, 5);
-    app.ApplyScoreResult(score.Data(), score.Size());
+    const PlayerChange scored = app.ApplyScoreResult(score.Data(), score.Size());
     EXPECT_EQ(app.Seats()[2].score, INT_MAX); // saturated instead of overflowing
-    app.ApplyScoreResult(score.Data(), 15);
+    EXPECT_EQ(scored.userId, 7);
+    EXPECT_EQ(scored.chair, 2);
+    EXPECT_FALSE(app.ApplyScoreResult(score.Data(), 15).Changed());
     EXPECT_EQ(app.Seats()[2].score, INT_MAX);
 
     struct Case {
@@ -384,11 +385,26 @@ TEST_F(App, ScoreClothesAndMember)
     for (const Case& c : cases) {
         RecordImage body(12);
         body.Int(0, c.userId).Int(4, c.chair).Int(8, c.value);
-        EXPECT_EQ(app.SetPlayerClothes(body.Data(), c.length), c.clothes) << c.userId << "/" << c.value;
-        EXPECT_EQ(app.SetPlayerMember(body.Data(), c.length), c.member) << c.userId << "/" << c.value;
+        const PlayerChange clothes = app.SetPlayerClothes(body.Data(), c.length);
+        const PlayerChange member = app.SetPlayerMember(body.Data(), c.length);
+        EXPECT_EQ(clothes.Changed(), c.clothes == 1) << c.userId << "/" << c.value;
+        EXPECT_EQ(member.Changed(), c.member == 1) << c.userId << "/" << c.value;
+        EXPECT_EQ(clothes.chair, c.clothes ? 2 : -1) << c.userId << "/" << c.value;
+        EXPECT_EQ(member.chair, c.member ? 2 : -1) << c.userId << "/" << c.value;
     }
     EXPECT_EQ(app.Seats()[2].clothesId, 0);
     EXPECT_EQ(app.Seats()[2].status & 1, 1);
+
+    // A watcher's change names him, on no chair.
+    PlayerSlot& watcher = app.Watchers()[3];
+    watcher.userId = 9;
+    watcher.chairNo = 2;
+    RecordImage body(12);
+    body.Int(0, 9).Int(4, 2).Int(8, 6);
+    const PlayerChange change = app.SetPlayerClothes(body.Data(), body.Size());
+    EXPECT_EQ(change.userId, 9);
+    EXPECT_EQ(change.chair, -1);
+    EXPECT_EQ(watcher.clothesId, 6);
 }
 
 // Counts the portraits added, failing on a chosen path.
