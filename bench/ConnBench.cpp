@@ -2,6 +2,7 @@
 // socket thread completing the response) to the Python test game server and to a minimal C++ peer, beside a
 // plain TCP ping-pong on loopback, so the cost of each layer shows in one run.
 #include "PeerProcess.h"
+#include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
 #include "framework/RequestIds.h"
 #include "platform/Resolver.h"
@@ -144,7 +145,8 @@ void ServeEcho(int fd)
 // Connects a CGameConnection to the server on `port` and times awaited requests on it.
 void RoundTrips(benchmark::State& state, int port)
 {
-    CGameConnection connection{nullptr};
+    CGameApp app("qnbe", 31310, 6, 1);
+    CGameConnection connection{app};
     connection.InitCodec();
     ThreadQueue queue;
     connection.SetNotifyThread(queue.GetId());

@@ -7,6 +7,7 @@
 #include "framework/LaunchLine.h"
 #include "framework/Paths.h"
 #include "framework/PortraitLists.h"
+#include "framework/TextUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -31,17 +31,6 @@ std::int32_t SaturatedAdd(std::int32_t a, std::int32_t b)
 {
     const long long sum = static_cast<long long>(a) + b;
     return static_cast<std::int32_t>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
-
-template <typename... Args> std::string Format(const std::string& format, Args... args)
-{
-    const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
-    if (n <= 0)
-        return {};
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), format.c_str(), args...);
-    out.resize(static_cast<std::size_t>(n));
-    return out;
 }
 
 } // namespace
@@ -515,11 +504,11 @@ void CGameApp::PromptSilver(const void* data, std::size_t length, bool tooLow)
         return;
     }
     if (tooLow)
-        box.text = Format(Gbk(u8"本房间最少需携带银子%lld两\r\n您只携带了%lld两\r\n仍少了%lld两,是否从保险箱划银？"),
-                          limit, silver, limit - silver);
+        box.text = FillText(Gbk(u8"本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？"),
+                            {std::to_string(limit), std::to_string(silver), std::to_string(limit - silver)});
     else
-        box.text = Format(Gbk(u8"本房间最多可携带银子%lld两\r\n您携带了%lld两\r\n仍超了%lld两,是否将银子存入保险箱？"),
-                          limit, silver, silver - limit);
+        box.text = FillText(Gbk(u8"本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？"),
+                            {std::to_string(limit), std::to_string(silver), std::to_string(silver - limit)});
     box.style = 0x21;
     if (m_ui->ShowTimedMsgBox(box) == IDOK)
         m_ui->TransferFromSafeBox(static_cast<int>(limit));
@@ -556,7 +545,7 @@ void CGameApp::OnReliefClaimed(int success, const std::string& error, int amount
     if (!m_ui)
         return;
     TimedBox box;
-    box.text = Format(Gbk(u8"已赠送银子%d两到%s中!"), amount, Gbk(u8"游戏").c_str());
+    box.text = FillText(Gbk(u8"已赠送银子%d两到%s中!"), {std::to_string(amount), Gbk(u8"游戏")});
     box.okCaption = Gbk(u8"确定");
     box.cancelCaption = Gbk(u8"取消");
     box.seconds = 10;

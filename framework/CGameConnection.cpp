@@ -8,6 +8,7 @@
 #include "framework/RequestBody.h"
 #include "framework/RequestIds.h"
 #include "framework/RequestRecords.h"
+#include "framework/TextUtils.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -17,7 +18,6 @@
 
 #include <climits>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -32,39 +32,10 @@ std::function<int(int, int)>& TimeoutHook()
     return hook;
 }
 
-// The pattern with each "%d", "%s" and "%I64d" replaced, in order, by the next of `values` (the patterns are the
-// system's texts; no text from outside ever becomes a pattern).
-std::string Fill(const std::string& pattern, std::initializer_list<std::string> values)
+// The own player's slot: none when no seat or watcher slot holds the own user id.
+const PlayerSlot* OwnSlot(const CGameApp& app)
 {
-    std::string out;
-    auto next = values.begin();
-    for (std::size_t i = 0; i < pattern.size();) {
-        if (pattern[i] == '%' && next != values.end()) {
-            std::size_t n = 0;
-            if (pattern.compare(i, 2, "%d") == 0 || pattern.compare(i, 2, "%s") == 0)
-                n = 2;
-            else if (pattern.compare(i, 5, "%I64d") == 0)
-                n = 5;
-            if (n) {
-                out += *next++;
-                i += n;
-                continue;
-            }
-        }
-        out += pattern[i++];
-    }
-    return out;
-}
-
-std::string Num(long long value)
-{
-    return std::to_string(value);
-}
-
-// The own player's slot: none without an application or when no seat or watcher slot holds the own user id.
-const PlayerSlot* OwnSlot(const CGameApp* app)
-{
-    return app ? app->FindPlayer(app->GetUserId()) : nullptr;
+    return app.FindPlayer(app.GetUserId());
 }
 
 // This computer's id as the 32 bytes at `offset` of a body.
@@ -78,11 +49,11 @@ RequestBody& PutMachineId(RequestBody& body, std::size_t offset)
 // The refusals of the silver requests for a game that keeps no silver and for an amount above the room's limit.
 std::string NoSilverHereText(const std::string& gameTitle)
 {
-    return Fill(Gbk(u8"系统禁止在【%s】里存放银子。"), {gameTitle});
+    return FillText(Gbk(u8"系统禁止在【%s】里存放银子。"), {gameTitle});
 }
 std::string AboveRoomMaximumText(long long limit)
 {
-    return Fill(Gbk(u8"高于房间最高银子限制【%d两】。"), {Num(limit)});
+    return FillText(Gbk(u8"高于房间最高银子限制【%d两】。"), {std::to_string(limit)});
 }
 
 // The refusals 60042, 211422 and 211421 that saving into and taking from the safe box share.
@@ -155,7 +126,7 @@ std::vector<std::string_view> SplitPieces(std::string_view text)
 
 } // namespace
 
-CGameConnection::CGameConnection(CGameApp* app) : CNetSocket({}, 1, 4000), m_app(app) {}
+CGameConnection::CGameConnection(CGameApp& app) : CNetSocket({}, 1, 4000), m_app(app) {}
 
 CGameConnection::~CGameConnection() = default;
 
@@ -308,8 +279,7 @@ int CGameConnection::CallServer(std::string& err, int id, int& length, const voi
 RequestBody CGameConnection::HeadBody(std::size_t length)
 {
     RequestBody body(length);
-    if (CGameApp* app = GetApp())
-        body.Word(0, app->GetUserId()).Word(4, app->GetRoomId()).Word(8, app->GetTableNo()).Word(12, app->GetChairNo());
+    body.Word(0, m_app.GetUserId()).Word(4, m_app.GetRoomId()).Word(8, m_app.GetTableNo()).Word(12, m_app.GetChairNo());
     return body;
 }
 
@@ -329,18 +299,18 @@ int CGameConnection::Post(int id, const RequestBody& body)
     return Call(err, id, body, 0, reply);
 }
 
-int CGameConnection::StartReply(CGameApp& app, const Reply& reply)
+int CGameConnection::StartReply(const Reply& reply)
 {
     switch (reply.code) {
     case REPLY_OK:
-        if (AppUiLink* ui = app.GetUiLink())
+        if (AppUiLink* ui = m_app.GetUiLink())
             ui->StopIdleTimer();
         return 1;
     case 210090:
-        app.PromptSilverTooLow(reply.data.get(), reply.length);
+        m_app.PromptSilverTooLow(reply.data.get(), reply.length);
         return 0;
     case 210091:
-        app.PromptSilverTooHigh(reply.data.get(), reply.length);
+        m_app.PromptSilverTooHigh(reply.data.get(), reply.length);
         return 0;
     default:
         return 0;
@@ -361,27 +331,26 @@ int CGameConnection::CopyOkReply(std::string& text, const Reply& reply, unsigned
 
 int CGameConnection::FillEnterInfo(EnterInfo* info)
 {
-    CGameApp* app = GetApp();
-    const PlayerSlot* own = OwnSlot(app);
+    const PlayerSlot* own = OwnSlot(m_app);
     if (!own || !info)
         return 0;
     std::memset(info, 0, sizeof *info);
     info->userId = own->userId;
     info->status = own->status;
-    info->gameId = app->GetGameId();
-    info->roomId = app->GetRoomId();
-    info->tableNo = app->GetTableNo();
-    info->chairNo = app->GetChairNo();
+    info->gameId = m_app.GetGameId();
+    info->roomId = m_app.GetRoomId();
+    info->tableNo = m_app.GetTableNo();
+    info->chairNo = m_app.GetChairNo();
     GetMachineId(info->machineId);
-    info->lookerOn = app->IsLookerOn();
-    info->enterExtra = app->GetEnterExtra();
-    info->roomEnterValue = app->GetRoomEnterValue();
+    info->lookerOn = m_app.IsLookerOn();
+    info->enterExtra = m_app.GetEnterExtra();
+    info->roomEnterValue = m_app.GetRoomEnterValue();
     return 1;
 }
 
 int CGameConnection::FillPlayerInfo(PlayerInfo* info)
 {
-    const PlayerSlot* own = OwnSlot(GetApp());
+    const PlayerSlot* own = OwnSlot(m_app);
     if (!own || !info)
         return 0;
     CGameApp::PlayerToWire(*info, *own);
@@ -392,13 +361,12 @@ void CGameConnection::OnTableInfo(const void*, std::size_t) {}
 
 int CGameConnection::EnterGame(std::string& text)
 {
-    CGameApp* app = GetApp();
     EnterInfo enter{};
-    if (!app || !FillEnterInfo(&enter)) {
+    if (!FillEnterInfo(&enter)) {
         text = Gbk(u8"对象不存在。");
         return 0;
     }
-    const bool withPlayer = app->IsLeaveGameRoom() != 0;
+    const bool withPlayer = m_app.IsLeaveGameRoom() != 0;
     RequestBody body(withPlayer ? sizeof(EnterInfo) + sizeof(PlayerInfo) : sizeof(EnterInfo));
     body.Record(0, enter);
     if (withPlayer) {
@@ -411,17 +379,17 @@ int CGameConnection::EnterGame(std::string& text)
         return 0;
     switch (reply.code) {
     case REPLY_ENTER_OK:
-        if (AppUiLink* ui = app->GetUiLink())
+        if (AppUiLink* ui = m_app.GetUiLink())
             ui->InitIdleSeconds();
         if (reply.length > 0) {
-            app->SetResumingGame(app->IsLookerOn() ? 0 : 1);
+            m_app.SetResumingGame(m_app.IsLookerOn() ? 0 : 1);
             OnTableInfo(reply.data.get(), reply.length);
         } else {
-            app->SetResumingGame(0);
+            m_app.SetResumingGame(0);
         }
         return 1;
     case REPLY_ENTER_RUNNING:
-        app->ApplyTableStatus(reply.data.get(), reply.length);
+        m_app.ApplyTableStatus(reply.data.get(), reply.length);
         return 1;
     case 210087:
         text = Gbk(u8"进入游戏失败，请等待本局结果提交。");
@@ -433,9 +401,6 @@ int CGameConnection::EnterGame(std::string& text)
 
 int CGameConnection::CheckVersion(std::string& text, int* major, int* minor)
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     Reply reply;
     const int sent = Call(text, REQ_CHECK_VERSION, RequestBody(0), 1, reply);
     const BodyReader fields(reply.data.get(), reply.length);
@@ -446,8 +411,8 @@ int CGameConnection::CheckVersion(std::string& text, int* major, int* minor)
     }
     const int serverMajor = fields.Word(0);
     const int serverMinor = fields.Word(4);
-    const int ownMajor = app->GetOwnVersionMajor();
-    const int ownMinor = app->GetOwnVersionMinor();
+    const int ownMajor = m_app.GetOwnVersionMajor();
+    const int ownMinor = m_app.GetOwnVersionMinor();
     if (serverMajor > ownMajor) {
         text = Gbk(u8"您的游戏程序太旧了,必须下载新的程序才能玩游戏。");
         if (major)
@@ -473,15 +438,12 @@ int CGameConnection::CheckVersion(std::string& text, int* major, int* minor)
 
 int CGameConnection::LoadActivityConfig()
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     std::string text;
     Reply reply;
     if (!Call(text, REQ_ACTIVITY_CONFIG, RequestBody(0), 1, reply) || reply.length == 0)
         return 0;
     const BodyReader fields(reply.data.get(), reply.length);
-    ActivityData& activity = app->Activity();
+    ActivityData& activity = m_app.Activity();
     activity.enabled = fields.Word(0) != 0 ? 1 : 0;
     const std::int32_t count = fields.Word(4);
     LogPrintf("ACTIVECONFIG count=[%d]", count);
@@ -505,30 +467,24 @@ int CGameConnection::LoadActivityConfig()
 
 int CGameConnection::QueryGameRunning()
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     std::string text;
     Reply reply;
     if (!Call(text, REQ_QUERY_GAME_RUNNING, HeadBody(32), 1, reply))
         return 0;
     const BodyReader fields(reply.data.get(), reply.length);
     if (fields.Has(0, 4))
-        app->Room().optionsA = fields.Word(0);
+        m_app.Room().optionsA = fields.Word(0);
     return reply.code == REPLY_GAME_RUNNING ? 1 : 0;
 }
 
 int CGameConnection::RequestTableData()
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     std::string text;
     Reply reply;
     if (!Call(text, REQ_GET_TABLE_DATA, HeadBody(32), 1, reply) || reply.code != REPLY_OK || reply.length == 0)
         return 0;
     // At most the game state's own size, never the whole reply.
-    const std::span<unsigned char> state = app->GetGameStartInfo();
+    const std::span<unsigned char> state = m_app.GetGameStartInfo();
     if (!state.empty())
         BodyReader(reply.data.get(), reply.length).CopyBytes(0, state.data(), state.size());
     return 1;
@@ -536,37 +492,28 @@ int CGameConnection::RequestTableData()
 
 int CGameConnection::RequestStart(std::string& text)
 {
-    if (!GetApp())
-        return 0;
     Reply reply;
     return Call(text, REQ_START, HeadBody(32), 0, reply);
 }
 
 int CGameConnection::RequestStartChecked(std::string& text)
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     Reply reply;
-    return Call(text, REQ_START_CHECKED, HeadBody(32), 1, reply) ? StartReply(*app, reply) : 0;
+    return Call(text, REQ_START_CHECKED, HeadBody(32), 1, reply) ? StartReply(reply) : 0;
 }
 
 int CGameConnection::RequestRandomTable(std::string& text)
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     text.clear();
-    if (app->IsLookerOn() || !app->IsRandomTableRoom() || !app->IsTableSwitchRoom())
+    if (m_app.IsLookerOn() || !m_app.IsRandomTableRoom() || !m_app.IsTableSwitchRoom())
         return 0;
     Reply reply;
-    return Call(text, REQ_RANDOM_TABLE, HeadBody(32), 1, reply) ? StartReply(*app, reply) : 0;
+    return Call(text, REQ_RANDOM_TABLE, HeadBody(32), 1, reply) ? StartReply(reply) : 0;
 }
 
 int CGameConnection::ChangeTable(std::string& text)
 {
-    CGameApp* app = GetApp();
-    if (!app || app->IsLookerOn())
+    if (m_app.IsLookerOn())
         return 0;
     text.clear();
     Reply reply;
@@ -576,23 +523,22 @@ int CGameConnection::ChangeTable(std::string& text)
         return 1;
     if (reply.code == 210092) {
         text = Gbk(u8" <z=lk系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
-        app->AppendChatText(text);
+        m_app.AppendChatText(text);
     }
     return 0;
 }
 
 int CGameConnection::RequestSilverReward(std::string& text, int amount)
 {
-    CGameApp* app = GetApp();
-    if (!app || amount < 0)
+    if (amount < 0)
         return 0;
     text.clear();
     RequestBody body(192);
-    body.Word(0, app->GetUserId())
-        .Word(4, app->GetGameId())
-        .Word(8, app->GetRoomId())
-        .Word(12, app->GetTableNo())
-        .Word(16, app->GetChairNo())
+    body.Word(0, m_app.GetUserId())
+        .Word(4, m_app.GetGameId())
+        .Word(8, m_app.GetRoomId())
+        .Word(12, m_app.GetTableNo())
+        .Word(16, m_app.GetChairNo())
         .Word(20, amount);
     PutMachineId(body, 28);
     Reply reply;
@@ -609,7 +555,7 @@ int CGameConnection::RequestSilverReward(std::string& text, int amount)
         text = AboveRoomMaximumText(fields.Word(0));
         break;
     case 60042:
-        text = NoSilverHereText(app->GetWindowTitle());
+        text = NoSilverHereText(m_app.GetWindowTitle());
         break;
     default:
         GetServerErrorText(text, reply.code);
@@ -620,18 +566,15 @@ int CGameConnection::RequestSilverReward(std::string& text, int amount)
 
 int CGameConnection::SendLeave(std::string& err, int id, int userId, int chair, int wait, Reply& reply)
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     LeaveBody leave{};
     leave.userId = userId;
-    leave.roomId = app->GetRoomId();
-    leave.tableNo = app->GetTableNo();
+    leave.roomId = m_app.GetRoomId();
+    leave.tableNo = m_app.GetTableNo();
     leave.chairNo = chair;
-    leave.someoneElse = userId != app->GetUserId() ? 1 : 0;
-    leave.tableNo2 = app->GetTableNo();
-    leave.ownChair = app->GetChairNo();
-    leave.ownUserId = app->GetUserId();
+    leave.someoneElse = userId != m_app.GetUserId() ? 1 : 0;
+    leave.tableNo2 = m_app.GetTableNo();
+    leave.ownChair = m_app.GetChairNo();
+    leave.ownUserId = m_app.GetUserId();
     GetMachineId(leave.machineId);
     RequestBody body(sizeof leave);
     body.Record(0, leave);
@@ -653,8 +596,8 @@ int CGameConnection::LeaveGame(std::string& text, int userId, int chair)
         return 0;
     switch (reply.code) {
     case 210085:
-        text = Fill(Gbk(u8"系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。"),
-                    {Num(BodyReader(reply.data.get(), reply.length).Word(0))});
+        text = FillText(Gbk(u8"系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。"),
+                        {std::to_string(BodyReader(reply.data.get(), reply.length).Word(0))});
         return 1;
     case 210086:
         text = Gbk(u8"生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)");
@@ -669,8 +612,6 @@ int CGameConnection::LeaveGame(std::string& text, int userId, int chair)
 
 int CGameConnection::SendChat(int id, const std::string& text)
 {
-    if (!GetApp())
-        return 0;
     RequestBody body = HeadBody(128);
     // At most 61 bytes of text, cut before a character that would not fit whole, and the NUL.
     PutMachineId(body, 16).Text(48, kChatTextBytes + 1, text);
@@ -688,18 +629,13 @@ int CGameConnection::SendChatToAll(const std::string& text)
 
 int CGameConnection::CallPlayer(int userId)
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     RequestBody body = HeadBody(40);
-    body.Word(16, userId).Word(20, app->GetPlayerChair(userId));
+    body.Word(16, userId).Word(20, m_app.GetPlayerChair(userId));
     return Post(REQ_CALL_PLAYER, body);
 }
 
 int CGameConnection::SendConcede(int value)
 {
-    if (!GetApp())
-        return 0;
     RequestBody body = HeadBody(36);
     body.Word(16, value);
     return Post(REQ_CONCEDE, body);
@@ -707,14 +643,11 @@ int CGameConnection::SendConcede(int value)
 
 int CGameConnection::ReportLatency()
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
     std::uint32_t average = 0;
     std::uint32_t longest = 0;
     m_stats.TakeReport(&average, &longest);
     RequestBody body(16);
-    body.Word(0, app->GetUserId())
+    body.Word(0, m_app.GetUserId())
         .Word(4, static_cast<std::int32_t>(average))
         .Word(8, static_cast<std::int32_t>(longest));
     return Post(REQ_LATENCY_REPORT, body);
@@ -722,11 +655,8 @@ int CGameConnection::ReportLatency()
 
 int CGameConnection::SendLottery(int id)
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 1;
     RequestBody body = HeadBody(428);
-    body.Text(28, 32, app->GetPlayerName(app->GetUserId()));
+    body.Text(28, 32, m_app.GetPlayerName(m_app.GetUserId()));
     PutMachineId(body, 60);
     Post(id, body);
     return 1;
@@ -743,8 +673,6 @@ int CGameConnection::DrawLottery2()
 
 int CGameConnection::GetReliefConfig(std::string& text, int value, unsigned char (&out)[124])
 {
-    if (!GetApp())
-        return 0;
     text.clear();
     RequestBody body = HeadBody(320);
     body.Word(20, value);
@@ -757,14 +685,13 @@ int CGameConnection::GetReliefConfig(std::string& text, int value, unsigned char
 
 int CGameConnection::SendRelief(std::string& text, int id, int value, int kind, int* out)
 {
-    CGameApp* app = GetApp();
-    if (!app || app->IsLookerOn() || (kind != 0 && kind != 1))
+    if (m_app.IsLookerOn() || (kind != 0 && kind != 1))
         return 0;
     text.clear();
     if (out)
         *out = 0;
     RequestBody body = HeadBody(id == REQ_RELIEF_CLAIM_EX ? 136 : 104);
-    body.Text(16, 32, app->GetPlayerName(app->GetUserId())).Word(52, value).Word(56, kind);
+    body.Text(16, 32, m_app.GetPlayerName(m_app.GetUserId())).Word(52, value).Word(56, kind);
     if (id == REQ_RELIEF_CLAIM_EX)
         PutMachineId(body, 72);
     Reply reply;
@@ -790,25 +717,21 @@ int CGameConnection::ClaimReliefEx(std::string& text, int value, int kind, int* 
 RequestBody CGameConnection::SafeBoxOpenBody()
 {
     RequestBody body(76);
-    if (CGameApp* app = GetApp()) {
-        body.Word(0, app->GetUserId()).Word(4, app->GetGameId());
-        PutMachineId(body, 12);
-    }
+    body.Word(0, m_app.GetUserId()).Word(4, m_app.GetGameId());
+    PutMachineId(body, 12);
     return body;
 }
 
 RequestBody CGameConnection::SafeBoxBody(int amount, int answer, int direction)
 {
     SafeBoxTransfer transfer{};
-    if (CGameApp* app = GetApp()) {
-        transfer.userId = app->GetUserId();
-        transfer.gameId = app->GetGameId();
-        transfer.roomId = app->GetRoomId();
-        transfer.tableNo = app->GetTableNo();
-        transfer.chairNo = app->GetChairNo();
-        const PlayerSlot* seat = app->GetSeat(app->GetChairNo());
-        transfer.seatSilver = seat ? seat->silver : 0;
-    }
+    transfer.userId = m_app.GetUserId();
+    transfer.gameId = m_app.GetGameId();
+    transfer.roomId = m_app.GetRoomId();
+    transfer.tableNo = m_app.GetTableNo();
+    transfer.chairNo = m_app.GetChairNo();
+    const PlayerSlot* seat = m_app.GetSeat(m_app.GetChairNo());
+    transfer.seatSilver = seat ? seat->silver : 0;
     transfer.amount = amount;
     transfer.answer = answer;
     transfer.direction = direction;
@@ -820,8 +743,7 @@ RequestBody CGameConnection::SafeBoxBody(int amount, int answer, int direction)
 
 int CGameConnection::OpenSafeBox(std::string& text, unsigned char (&out)[32])
 {
-    CGameApp* app = GetApp();
-    if (!app || app->IsLookerOn())
+    if (m_app.IsLookerOn())
         return 0;
     text = Gbk(u8"保险箱打开失败。");
     Reply reply;
@@ -834,8 +756,6 @@ int CGameConnection::QuerySafeBox(std::string& text, unsigned char (&out)[24], i
 {
     if (replyCode)
         *replyCode = 0;
-    if (!GetApp())
-        return 0;
     text.clear();
     Reply reply;
     const int sent = Call(text, REQ_SAFEBOX_QUERY, SafeBoxOpenBody(), 1, reply);
@@ -850,8 +770,7 @@ int CGameConnection::SaveToSafeBox(std::string& text, int* amount, int* replyCod
 {
     if (replyCode)
         *replyCode = 0;
-    CGameApp* app = GetApp();
-    if (!app || !app->IsSafeBoxAllowed())
+    if (!m_app.IsSafeBoxAllowed())
         return 0;
     text.clear();
     Reply reply;
@@ -867,26 +786,26 @@ int CGameConnection::SaveToSafeBox(std::string& text, int* amount, int* replyCod
     case 60042:
     case 211422:
     case 211421:
-        text = SafeBoxMoveRefusal(reply.code, app->GetWindowTitle());
+        text = SafeBoxMoveRefusal(reply.code, m_app.GetWindowTitle());
         break;
     case 60005:
         text = Gbk(u8"您的划帐数额超过现在拥有的金额。");
         break;
     case 211424:
-        text = Fill(Gbk(u8"低于房间最低银子限制【%d两】。"), {Num(fields.Word(0))});
+        text = FillText(Gbk(u8"低于房间最低银子限制【%d两】。"), {std::to_string(fields.Word(0))});
         break;
     case 60070:
-        text = Fill(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。"),
-                    {Num(fields.Word(0))});
+        text = FillText(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。"),
+                        {std::to_string(fields.Word(0))});
         break;
     case 60071:
-        text = Fill(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。"),
-                    {Num(fields.Word(0))});
+        text = FillText(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。"),
+                        {std::to_string(fields.Word(0))});
         break;
     case 60092: {
         const int allowed = ToInt(static_cast<long long>(fields.Word(0)) - fields.Word(4));
-        text = Fill(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)"),
-                    {Num(allowed), Num(fields.Word(4))});
+        text = FillText(Gbk(u8"很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)"),
+                        {std::to_string(allowed), std::to_string(fields.Word(4))});
         if (amount)
             *amount = allowed;
         break;
@@ -900,8 +819,7 @@ int CGameConnection::SaveToSafeBox(std::string& text, int* amount, int* replyCod
 
 int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
 {
-    CGameApp* app = GetApp();
-    if (!app || !app->IsSafeBoxAllowed())
+    if (!m_app.IsSafeBoxAllowed())
         return 0;
     text.clear();
     Reply reply;
@@ -915,7 +833,7 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
     case 60042:
     case 211422:
     case 211421:
-        text = SafeBoxMoveRefusal(reply.code, app->GetWindowTitle());
+        text = SafeBoxMoveRefusal(reply.code, m_app.GetWindowTitle());
         break;
     case 60005:
         text = Gbk(u8"您的保险箱里的银子不够。");
@@ -934,11 +852,11 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
         const long long limit = fields.Word(4);
         const long long remaining = limit - moved;
         if (remaining > 0)
-            text = Fill(Gbk(u8"系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。"),
-                        {app->GetWindowTitle(), Num(limit), Num(ToInt(remaining))});
+            text = FillText(Gbk(u8"系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。"),
+                            {m_app.GetWindowTitle(), std::to_string(limit), std::to_string(ToInt(remaining))});
         else
-            text = Fill(Gbk(u8"系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。"),
-                        {app->GetWindowTitle(), Num(limit)});
+            text = FillText(Gbk(u8"系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。"),
+                            {m_app.GetWindowTitle(), std::to_string(limit)});
         break;
     }
     case 60095: {
@@ -946,11 +864,11 @@ int CGameConnection::TakeFromSafeBox(std::string& text, int amount, int answer)
         const long long limit = fields.Int64(8);
         const long long remaining = Difference(limit, moved);
         if (remaining > 0)
-            text = Fill(Gbk(u8"系统限定每月划入游戏总额不能超过%I64d两，\r\n本月您最多还可以划入%I64d两。"),
-                        {Num(limit), Num(remaining)});
+            text = FillText(Gbk(u8"系统限定每月划入游戏总额不能超过%I64d两，\r\n本月您最多还可以划入%I64d两。"),
+                            {std::to_string(limit), std::to_string(remaining)});
         else
-            text = Fill(Gbk(u8"系统限定每月划入游戏不能超过%I64d两，\r\n本月您已经超限，到下个月才能划银。"),
-                        {Num(limit)});
+            text = FillText(Gbk(u8"系统限定每月划入游戏不能超过%I64d两，\r\n本月您已经超限，到下个月才能划银。"),
+                            {std::to_string(limit)});
         break;
     }
     default:

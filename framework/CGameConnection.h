@@ -42,9 +42,9 @@ public:
     // The largest chat text of a chat request, in bytes (a NUL follows it).
     static constexpr std::size_t kChatTextBytes = 61;
 
-    // The connection of `app` (not owned; it outlives the connection). A connection without an application only
-    // connects and carries requests: every builder refuses.
-    explicit CGameConnection(CGameApp* app);
+    // The connection of `app` (not owned; it outlives the connection), whose records the builders read and the
+    // replies fill.
+    explicit CGameConnection(CGameApp& app);
     ~CGameConnection() override;
 
     // Installs the codec key of the build: AES layer on, compression layer off.
@@ -73,8 +73,8 @@ public:
     virtual int GetRequestTimeout(int id);
     // Table A.
     virtual void GetRequestErrorText(std::string& text, int code);
-    // The application this connection serves (null for none).
-    CGameApp* GetApp() const { return m_app; }
+    // The application this connection serves.
+    CGameApp& GetApp() const { return m_app; }
 
     // The framework's requests.
     virtual int QueryGameRunning();
@@ -152,11 +152,11 @@ protected:
     ReplyTimeStats m_stats;
 
 private:
-    CGameApp* m_app;
+    CGameApp& m_app;
 
     // The reply of a start or random-table request: 1 for REPLY_OK (the idle timer stops), the silver prompts of
     // 210090 and 210091, 0 for every other code.
-    int StartReply(CGameApp& app, const Reply& reply);
+    int StartReply(const Reply& reply);
     // The first `size` bytes of a REPLY_OK reply with data into `out` (1); table B's text of any other code (0).
     int CopyOkReply(std::string& text, const Reply& reply, unsigned char* out, std::size_t size);
 };

@@ -18,6 +18,28 @@ std::string& TrimSpaces(std::string& text)
     return text;
 }
 
+std::string FillText(std::string_view pattern, std::initializer_list<std::string> values)
+{
+    std::string out;
+    auto next = values.begin();
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern[i] == '%' && next != values.end()) {
+            std::size_t n = 0;
+            if (pattern.compare(i, 2, "%d") == 0 || pattern.compare(i, 2, "%s") == 0)
+                n = 2;
+            else if (pattern.compare(i, 5, "%I64d") == 0)
+                n = 5;
+            if (n) {
+                out += *next++;
+                i += n;
+                continue;
+            }
+        }
+        out += pattern[i++];
+    }
+    return out;
+}
+
 std::vector<std::string_view> SplitFields(std::string_view text, std::size_t limit,
                                           std::optional<std::string_view>* rest)
 {

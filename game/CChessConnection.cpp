@@ -15,8 +15,6 @@ CChessConnection::~CChessConnection() = default;
 
 int CChessConnection::Send(int id, const RequestBody& body, int wait, int* replyCode)
 {
-    if (!GetApp())
-        return 0;
     std::string text;
     Reply reply;
     const int result = Call(text, id, body, wait, reply);
@@ -50,15 +48,12 @@ void CChessConnection::OnTableInfo(const void* data, std::size_t length)
     TableGameData table;
     if (!ReadEnterReply(data, length, table))
         return;
-    CGameApp* app = GetApp();
-    if (!app)
-        return;
-    const std::span<unsigned char> state = app->GetGameStartInfo();
+    const std::span<unsigned char> state = GetApp().GetGameStartInfo();
     if (!state.empty()) {
         std::memset(state.data(), 0, state.size());
         std::memcpy(state.data(), &table.start, std::min(state.size(), sizeof table.start));
     }
-    auto* store = dynamic_cast<ChessTableStore*>(app);
+    auto* store = dynamic_cast<ChessTableStore*>(&GetApp());
     if (!store)
         return;
     std::vector<MoveRecord>& moves = store->ServerMoves();
@@ -67,7 +62,7 @@ void CChessConnection::OnTableInfo(const void* data, std::size_t length)
         moves.push_back(MoveRecordFromServer(move));
     for (const RankInfo& rank : table.ranks)
         store->InsertRankInfo(rank);
-    if (app->GetRoomFlagsB() & kRoomB_Ranked)
+    if (GetApp().GetRoomFlagsB() & kRoomB_Ranked)
         store->RefreshRankColumns();
 }
 
@@ -135,11 +130,8 @@ int CChessConnection::ReportReady()
 
 int CChessConnection::ReportOpponentTimeout()
 {
-    CGameApp* app = GetApp();
-    if (!app)
-        return 0;
-    const int other = app->GetChairNo() == 0 ? 1 : 0;
-    const PlayerSlot* seat = app->GetSeat(other);
+    const int other = GetApp().GetChairNo() == 0 ? 1 : 0;
+    const PlayerSlot* seat = GetApp().GetSeat(other);
     RequestBody body = HeadBody(40);
     body.Word(16, seat ? seat->userId : 0).Word(20, other);
     return Send(REQ_OPPONENT_TIMEOUT, body, 0, nullptr);

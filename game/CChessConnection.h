@@ -12,7 +12,7 @@
 class CChessConnection : public CGameConnection
 {
 public:
-    explicit CChessConnection(CGameApp* app) : CGameConnection(app) {}
+    explicit CChessConnection(CGameApp& app) : CGameConnection(app) {}
     ~CChessConnection() override;
 
     // Stores the table data of an enter reply (nothing for an empty one).

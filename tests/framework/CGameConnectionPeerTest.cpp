@@ -101,7 +101,7 @@ protected:
     CGameApp app;
     PeerProcess peer;
     ThreadQueue queue;
-    CGameConnection connection{&app};
+    CGameConnection connection{app};
 };
 
 TEST_F(ConnectionPeer, ConnectGreetsAndDisconnects)

@@ -46,7 +46,7 @@ protected:
 
     TempFolder folder;
     CGameApp app;
-    CGameConnection connection{&app};
+    CGameConnection connection{app};
 };
 
 TEST_F(ConnectionProxy, ThroughMicrosocks)

@@ -126,7 +126,7 @@ protected:
     TempFolder folder;
     TestApp app;
     FakeUi ui;
-    Link link{&app};
+    Link link{app};
     std::string machineId;
 };
 

@@ -1,5 +1,6 @@
 // The proxy settings from section "PROXY" of the lobby's INI file.
 #include "TempFolder.h"
+#include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
 #include "platform/Text.h"
 
@@ -10,6 +11,7 @@ namespace {
 TEST(ProxySettings, FromTheLobbyIni)
 {
     TempFolder folder;
+    CGameApp app("qnbe", 31310, 6, 1);
     const struct {
         const char* name;
         std::string ini;
@@ -25,7 +27,7 @@ TEST(ProxySettings, FromTheLobbyIni)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.ini.empty() ? folder / "missing.ini" : folder.Write("ZareRavo.ini", c.ini);
-        CGameConnection connection{nullptr};
+        CGameConnection connection{app};
         connection.ReadProxySettings(path);
         const ProxySettings& s = connection.GetProxySettings();
         EXPECT_EQ(s.Need, c.expected.Need);
@@ -40,7 +42,7 @@ TEST(ProxySettings, FromTheLobbyIni)
     std::string name;
     for (int i = 0; i < 16; ++i)
         name += Gbk(u8"象");
-    CGameConnection connection{nullptr};
+    CGameConnection connection{app};
     connection.ReadProxySettings(folder.Write("gbk.ini", "[PROXY]\r\nUser=" + name + "\r\n"));
     EXPECT_EQ(std::string(connection.GetProxySettings().User), name.substr(0, 30));
 }

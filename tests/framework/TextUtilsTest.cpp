@@ -56,6 +56,24 @@ TEST(TextUtils, SplitFields)
     EXPECT_EQ(rest->substr(0, 4), "f30|");
 }
 
+TEST(TextUtils, FillTextSubstitutesInOrder)
+{
+    const struct {
+        const char* pattern;
+        std::initializer_list<std::string> values;
+        const char* expected;
+    } cases[] = {
+        {"%s has %d of %I64d", {"a", "1", "9000000000"}, "a has 1 of 9000000000"},
+        {"%d and %d", {"1"}, "1 and %d"},   // a marker beyond the values stays
+        {"100% %x %d", {"7"}, "100% %x 7"}, // other percent signs stay
+        {"%s!", {"%d%s"}, "%d%s!"},         // a value is never read as a pattern
+        {"trailing %", {"x"}, "trailing %"},
+        {"", {"x"}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FillText(c.pattern, c.values), c.expected) << c.pattern;
+}
+
 TEST(TextUtils, FormatSecondsAndIntToStr)
 {
     EXPECT_EQ(FormatSeconds(3725), "01-02-05");

@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "ScriptedLink.h"
 #include "TempFolder.h"
+#include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
 #include "framework/WaitText.h"
 #include "framework/ui/CWaitBar.h"
@@ -54,7 +55,7 @@ protected:
 class BlockingLink : public ScriptedLink<CGameConnection>
 {
 public:
-    explicit BlockingLink(PaintCounter& counter) : ScriptedLink<CGameConnection>(nullptr), m_counter(counter) {}
+    BlockingLink(CGameApp& app, PaintCounter& counter) : ScriptedLink<CGameConnection>(app), m_counter(counter) {}
     int SendRequest(const MsgContext* context, const NetMessage* request, NetMessage* response, int* timedOut,
                     int timeoutMs, std::uint32_t e, std::uint32_t c, int crc, const char* host, int port) override
     {
@@ -181,7 +182,8 @@ TEST_F(WaitWindow, PaintedBeforeTheUiThreadBlocksInARequest)
     ShowWaitText(Gbk(u8"正在进入房间......"), 1);
     QCoreApplication::processEvents();
     counter.paints = 0;
-    BlockingLink link(counter);
+    CGameApp app("qnbe", 31310, 6, 1);
+    BlockingLink link(app, counter);
     std::string text;
     int length = 0, code = 0;
     std::unique_ptr<std::uint8_t[]> data;
@@ -227,4 +229,4 @@ TEST_F(WaitWindow, SkinBackgroundAndBarColours)
     ShowWaitText("", 0);
 }
 
-}  // namespace
+} // namespace

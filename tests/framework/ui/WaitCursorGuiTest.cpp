@@ -1,6 +1,7 @@
 // The busy cursor around a blocking request: shown while the request waits, gone afterwards, never shown off
 // the UI thread.
 #include "ScriptedLink.h"
+#include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
 #include "framework/ui/WaitCursor.h"
 #include "platform/BusyCursor.h"
@@ -23,7 +24,7 @@ bool BusyCursorShown()
 class CursorLink : public ScriptedLink<CGameConnection>
 {
 public:
-    CursorLink() : ScriptedLink<CGameConnection>(nullptr) {}
+    using ScriptedLink<CGameConnection>::ScriptedLink;
     int SendRequest(const MsgContext* context, const NetMessage* request, NetMessage* response, int* timedOut,
                     int timeoutMs, std::uint32_t e, std::uint32_t c, int crc, const char* host, int port) override
     {
@@ -37,7 +38,8 @@ public:
 TEST(WaitCursor, AroundAnAwaitedRequest)
 {
     InstallWaitCursor();
-    CursorLink link;
+    CGameApp app("qnbe", 31310, 6, 1);
+    CursorLink link(app);
     std::string text;
     int length = 0, code = 0;
     std::unique_ptr<std::uint8_t[]> data;
