@@ -9,6 +9,8 @@
 // game's records and the fuzz targets can use it.
 #pragma once
 
+#include "platform/ByteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,25 +41,12 @@ public:
     std::size_t Left(std::size_t offset) const { return offset < m_length ? m_length - offset : 0; }
 
     // The signed little-endian word at `offset`; 0 unless all four bytes are in the body.
-    std::int32_t Word(std::size_t offset) const
-    {
-        if (!Has(offset, 4))
-            return 0;
-        const unsigned char* p = m_data + offset;
-        const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-        return static_cast<std::int32_t>(u);
-    }
+    std::int32_t Word(std::size_t offset) const { return Has(offset, 4) ? LoadLe32Signed(m_data + offset) : 0; }
 
     // The signed little-endian 64-bit value at `offset`; 0 unless all eight bytes are in the body.
     std::int64_t Int64(std::size_t offset) const
     {
-        if (!Has(offset, 8))
-            return 0;
-        std::uint64_t u = 0;
-        for (int i = 7; i >= 0; --i)
-            u = u << 8 | m_data[offset + static_cast<std::size_t>(i)];
-        return static_cast<std::int64_t>(u);
+        return Has(offset, 8) ? static_cast<std::int64_t>(LoadLe64(m_data + offset)) : 0;
     }
 
     // The NUL-terminated text at `offset`, at most `field` bytes long and never past the body; empty past it.

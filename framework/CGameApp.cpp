@@ -456,13 +456,19 @@ PlayerChange CGameApp::ApplyScoreResult(const void* body, std::size_t length)
     return ChangeOf(*seat);
 }
 
+PlayerSlot* CGameApp::NoticedPlayer(const void* body, std::size_t length, PlayerValueNotice& notice)
+{
+    if (!ReadPlayerValue(body, length, notice))
+        return nullptr;
+    PlayerSlot* slot = FindPlayer(notice.userId);
+    return slot && slot->chairNo == notice.chair ? slot : nullptr;
+}
+
 PlayerChange CGameApp::SetPlayerClothes(const void* body, std::size_t length)
 {
     PlayerValueNotice notice;
-    if (!ReadPlayerValue(body, length, notice))
-        return {};
-    PlayerSlot* slot = FindPlayer(notice.userId);
-    if (!slot || slot->chairNo != notice.chair || notice.value < 0 || slot->clothesId == notice.value)
+    PlayerSlot* slot = NoticedPlayer(body, length, notice);
+    if (!slot || notice.value < 0 || slot->clothesId == notice.value)
         return {};
     slot->clothesId = notice.value;
     return ChangeOf(*slot);
@@ -471,10 +477,8 @@ PlayerChange CGameApp::SetPlayerClothes(const void* body, std::size_t length)
 PlayerChange CGameApp::SetPlayerMember(const void* body, std::size_t length)
 {
     PlayerValueNotice notice;
-    if (!ReadPlayerValue(body, length, notice))
-        return {};
-    PlayerSlot* slot = FindPlayer(notice.userId);
-    if (!slot || slot->chairNo != notice.chair)
+    PlayerSlot* slot = NoticedPlayer(body, length, notice);
+    if (!slot)
         return {};
     const bool member = notice.value != 0;
     if (member == ((slot->status & 1) != 0))

@@ -28,6 +28,7 @@
 
 class AppUiLink;
 struct BalanceNotice;
+struct PlayerValueNotice;
 class PortraitLists;
 class CGameNotify;
 class CGameSkinManager;
@@ -283,6 +284,8 @@ public:
 
 private:
     PlayerChange ApplyBalance(const BalanceNotice& notice);
+    // The slot of the player a clothes or membership notice names, when he sits or watches on the chair it names.
+    PlayerSlot* NoticedPlayer(const void* body, std::size_t length, PlayerValueNotice& notice);
     // The change of `slot`, a seat or a watcher slot.
     PlayerChange ChangeOf(const PlayerSlot& slot) const;
     void PromptSilver(const void* data, std::size_t length, bool tooLow);

@@ -4,6 +4,7 @@
 // can never overrun it.
 #pragma once
 
+#include "platform/ByteOrder.h"
 #include "platform/Text.h"
 
 #include <cstddef>
@@ -20,11 +21,8 @@ public:
 
     RequestBody& Word(std::size_t offset, std::int32_t value)
     {
-        if (Fits(offset, 4)) {
-            const auto u = static_cast<std::uint32_t>(value);
-            for (std::size_t i = 0; i < 4; ++i)
-                m_bytes[offset + i] = static_cast<unsigned char>(u >> (8 * i));
-        }
+        if (Fits(offset, 4))
+            StoreLe32(m_bytes.data() + offset, static_cast<std::uint32_t>(value));
         return *this;
     }
 
