@@ -4,7 +4,7 @@
 // with the fixed greeting "Hello! Play Gateway." (21 bytes with its NUL), the codec key of the build, one request
 // call CallServer (awaited with a time-out chosen by request id, or sent without waiting) that turns transport
 // failures into the local reply codes 1030 and 1031 and a 60031 reply into a failure with the server's text, the
-// reply-time statistics of the latency report, one builder per framework request, and the reply-code text tables.
+// reply-time statistics of the latency report, one builder per framework request, and the texts of reply codes.
 // The game derives its own connection from it and adds its requests. Everything runs on the UI thread: an awaited
 // request blocks it until the reply or the time-out.
 //
@@ -66,12 +66,12 @@ public:
     // code (0 for a request sent without waiting, 1031 when the link is down, 1030 when no reply came in time,
     // untouched when sending failed); `replyData` receives the reply data (none for length 0). Non-zero when the
     // request went out and, if awaited, a reply came whose code is not 60031; `err` receives the text of a
-    // failure, the server's 60031 text or table A's text of the reply code (unchanged when the code has none).
+    // failure, the server's 60031 text or the request text of the reply code (unchanged when the code has none).
     virtual int CallServer(std::string& err, int id, int& length, const void* body, int& replyCode,
                            std::unique_ptr<std::uint8_t[]>& replyData, int wait);
     // Seconds an awaited request of `id` waits: 30, 15, 5 or the default 10.
     virtual int GetRequestTimeout(int id);
-    // Table A.
+    // The request text of a reply code (framework/ReplyTexts.h).
     virtual void GetRequestErrorText(std::string& text, int code);
     // The application this connection serves.
     CGameApp& GetApp() const { return m_app; }
@@ -108,9 +108,9 @@ public:
     virtual int SaveToSafeBox(std::string& text, int* amount, int* replyCode);
     virtual int TakeFromSafeBox(std::string& text, int amount, int answer);
     virtual int QuerySafeBox(std::string& text, unsigned char (&out)[24], int* replyCode);
-    // Table B.
+    // The safe-box text of a reply code.
     virtual void GetOperationErrorText(std::string& text, int code);
-    // Table C.
+    // The silver-reward text of a reply code.
     virtual void GetServerErrorText(std::string& text, int code);
     virtual int GetReliefConfig(std::string& text, int value, unsigned char (&out)[124]);
     virtual int ClaimRelief(std::string& text, int value, int kind, int* out);
@@ -157,6 +157,6 @@ private:
     // The reply of a start or random-table request: 1 for REPLY_OK (the idle timer stops), the silver prompts of
     // 210090 and 210091, 0 for every other code.
     int StartReply(const Reply& reply);
-    // The first `size` bytes of a REPLY_OK reply with data into `out` (1); table B's text of any other code (0).
+    // The first `size` bytes of a REPLY_OK reply with data into `out` (1); the safe-box text of any other code (0).
     int CopyOkReply(std::string& text, const Reply& reply, unsigned char* out, std::size_t size);
 };

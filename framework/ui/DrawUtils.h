@@ -23,7 +23,7 @@ QColor ColorFromRef(std::uint32_t colorRef);
 void DrawLine(QPainter& painter, std::uint32_t colorRef, int width, int x1, int y1, int x2, int y2);
 
 // Copies the source rectangle (sx, sy, width, height) to (x, y), leaving out every pixel of the transparent
-// colour; the other pixels are copied as they are (opaque). Parts of the rectangle outside the source are left
+// colour; the other pixels are copied as they are (opaque). What of the rectangle lies outside the source is left
 // out too.
 void TransparentBlit(QPainter& dest, int x, int y, int width, int height, const QImage& source, int sx, int sy,
                      std::uint32_t transparent);

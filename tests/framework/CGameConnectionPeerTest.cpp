@@ -174,7 +174,7 @@ TEST_F(ConnectionPeer, RepliesOfAnAwaitedRequest)
     } cases[] = {
         {"10 with data", 1, 10, "keep", std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0", 12)},
         {"server text", 0, 60031, Gbk(u8"服务器正在维护，请稍后再来。"), ""},
-        {"a code of table A", 1, 1000, Gbk(u8"对象不存在。"), ""},
+        {"a code with a request text", 1, 1000, Gbk(u8"对象不存在。"), ""},
         {"an unknown code", 1, 123456, "keep", ""},
         {"server text without data", 0, 60031, "", ""},
     };
@@ -227,7 +227,7 @@ TEST_F(ConnectionPeer, NoReplyRunsOutAfterTheTimeOfItsId)
     CGameConnection::SetTimeoutHook([](int, int ms) { return ms / 50; });
     const struct {
         int id;
-        long ms; // the Part's seconds scaled by 1/50
+        long ms; // each id's own wait (30, 15, 10, 5 s) scaled by 1/50
     } cases[] = {{200110, 600}, {201001, 300}, {227010, 200}, {201130, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
