@@ -199,28 +199,37 @@ std::string CGameApp::GetTitleText(int index) const
     return it == m_titles.end() ? std::string() : it->second;
 }
 
+namespace {
+// The fields a wire player record and a player slot share (the same names in both), in either direction; the
+// names are cut to the fields they go into.
+template <typename To, typename From> void CopySharedPlayerFields(To& to, const From& from)
+{
+    to.userId = from.userId;
+    to.status = from.status;
+    to.state = from.state;
+    to.tableNo = from.tableNo;
+    to.chairNo = from.chairNo;
+    to.gender = from.gender;
+    to.portraitId = from.portraitId;
+    to.netSpeed = from.netSpeed;
+    to.clothesId = from.clothesId;
+    to.silver = from.silver;
+    to.levelValue = from.levelValue;
+    to.score = from.score;
+    to.dropCount = from.dropCount;
+    to.wins = from.wins;
+    to.losses = from.losses;
+    to.draws = from.draws;
+    to.further = from.further;
+    to.expSeconds = from.expSeconds;
+    GbkCopyField(to.userName, sizeof to.userName, FieldText(from.userName, sizeof from.userName));
+    GbkCopyField(to.nickName, sizeof to.nickName, FieldText(from.nickName, sizeof from.nickName));
+}
+} // namespace
+
 void CGameApp::PlayerFromWire(PlayerSlot& slot, const PlayerInfo& info) const
 {
-    slot.userId = info.userId;
-    slot.status = info.status;
-    slot.state = info.state;
-    slot.tableNo = info.tableNo;
-    slot.chairNo = info.chairNo;
-    slot.gender = info.gender;
-    slot.portraitId = info.portraitId;
-    slot.netSpeed = info.netSpeed;
-    slot.clothesId = info.clothesId;
-    slot.silver = info.silver;
-    slot.levelValue = info.levelValue;
-    slot.score = info.score;
-    slot.dropCount = info.dropCount;
-    slot.wins = info.wins;
-    slot.losses = info.losses;
-    slot.draws = info.draws;
-    slot.further = info.further;
-    slot.expSeconds = info.expSeconds;
-    GbkCopyField(slot.userName, sizeof slot.userName, FieldText(info.userName, sizeof info.userName));
-    GbkCopyField(slot.nickName, sizeof slot.nickName, FieldText(info.nickName, sizeof info.nickName));
+    CopySharedPlayerFields(slot, info);
     GbkCopyField(slot.levelTitle, sizeof slot.levelTitle, GetTitleText(info.levelValue));
     slot.expMinutes = info.expSeconds / 60;
 }
@@ -228,26 +237,7 @@ void CGameApp::PlayerFromWire(PlayerSlot& slot, const PlayerInfo& info) const
 void CGameApp::PlayerToWire(PlayerInfo& info, const PlayerSlot& slot)
 {
     std::memset(&info, 0, sizeof info);
-    info.userId = slot.userId;
-    info.status = slot.status;
-    info.state = slot.state;
-    info.tableNo = slot.tableNo;
-    info.chairNo = slot.chairNo;
-    info.gender = slot.gender;
-    info.portraitId = slot.portraitId;
-    info.netSpeed = slot.netSpeed;
-    info.clothesId = slot.clothesId;
-    info.silver = slot.silver;
-    info.levelValue = slot.levelValue;
-    info.score = slot.score;
-    info.dropCount = slot.dropCount;
-    info.wins = slot.wins;
-    info.losses = slot.losses;
-    info.draws = slot.draws;
-    info.further = slot.further;
-    info.expSeconds = slot.expSeconds;
-    GbkCopyField(info.userName, sizeof info.userName, FieldText(slot.userName, sizeof slot.userName));
-    GbkCopyField(info.nickName, sizeof info.nickName, FieldText(slot.nickName, sizeof slot.nickName));
+    CopySharedPlayerFields(info, slot);
 }
 
 // Portraits.
