@@ -75,6 +75,8 @@ void Drain(CGameCommThread& thread, Event& marker)
     ASSERT_TRUE(marker.Wait(5000));
 }
 
+} // namespace
+
 TEST(CGameCommThread, DropsNetworkMessagesUntilTheFrameIsAnnouncedThenRelaysThem)
 {
     CGameCommThread thread;
@@ -195,5 +197,3 @@ TEST(CGameCommThread, AStuckLoopIsLeftToEndByItselfAfterTheStopsTimeOut)
     // Let the detached thread take its quit message and end before the test's events go away.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
-
-} // namespace

@@ -66,25 +66,27 @@ protected:
     CGameApp app;
 };
 
+} // namespace
+
 TEST(LobbyBlocks, ShortestLengthsAndTheUpperBound)
 {
     struct Case {
-        std::uint32_t type;
         std::size_t length;
+        std::uint32_t type;
         bool ok;
-    } cases[] = {{CD_ADD_WATCHER, 319, false},
-                 {CD_ADD_WATCHER, 320, true},
-                 {CD_USER_DETAIL, 319, false},
-                 {CD_PLAYER_QUIT, 15, false},
-                 {CD_PLAYER_QUIT, 16, true},
-                 {CD_SIGN_REPLY, 271, false},
-                 {CD_SIGN_REPLY, 272, true},
-                 {CD_FRAME_DATA, 0, false},
-                 {CD_ENTER_DATA, 979, false},
-                 {CD_ENTER_DATA, 980, true},
-                 {CD_ADD_WATCHER, (1u << 20) + 1, false},
-                 {CD_GAME_REPORT, 188, false},
-                 {99, 320, false}};
+    } cases[] = {{319, CD_ADD_WATCHER, false},
+                 {320, CD_ADD_WATCHER, true},
+                 {319, CD_USER_DETAIL, false},
+                 {15, CD_PLAYER_QUIT, false},
+                 {16, CD_PLAYER_QUIT, true},
+                 {271, CD_SIGN_REPLY, false},
+                 {272, CD_SIGN_REPLY, true},
+                 {0, CD_FRAME_DATA, false},
+                 {979, CD_ENTER_DATA, false},
+                 {980, CD_ENTER_DATA, true},
+                 {(1u << 20) + 1, CD_ADD_WATCHER, false},
+                 {188, CD_GAME_REPORT, false},
+                 {320, 99, false}};
     for (const Case& c : cases)
         EXPECT_EQ(LobbyBlockAcceptable(c.type, c.length), c.ok) << c.type << " " << c.length;
 }
@@ -185,6 +187,7 @@ TEST_F(LobbyTest, ShortBlocksAndNegativeCountsChangeNothing)
 TEST_F(LobbyTest, ARoomListHeadOfAnotherCountLeavesTheListAndALongListIsTakenWhole)
 {
     std::vector<int> many;
+    many.reserve(40);
     for (int i = 0; i < 40; ++i)
         many.push_back(60 + i);
     RecordImage e = Enter({Player(kOwnId, 0)}, {}, "", many);
@@ -231,5 +234,3 @@ TEST_F(LobbyTest, FindAdjacentRoomByScoreOrSilverAndSwitchRoomRefusals)
     EXPECT_EQ(app.Lobby().SwitchRoom(89), 1); // no lobby: nothing sent, the window stays
     EXPECT_FALSE(closed);
 }
-
-} // namespace

@@ -54,6 +54,8 @@ protected:
     std::size_t m_from = 0;
 };
 
+} // namespace
+
 TEST_F(LobbyPeerTest, AnnounceEnterDataBlocksReportAndTheLobbyVanishing)
 {
     StartLobby();
@@ -226,5 +228,3 @@ TEST_F(LobbyPeerTest, AClientOfAnotherUserIsRefused)
         connects += l.find("\"ev\": \"connect\"") != std::string::npos ? 1 : 0;
     EXPECT_EQ(connects, 1);
 }
-
-} // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 TEST(LobbyFrame, EncodesTheNineWordsAndTheData)
 {
     LobbyFrame frame;
@@ -57,5 +55,3 @@ TEST(LobbyFrame, PacketsThatAreNoFrameAreRefused)
     }
     EXPECT_FALSE(DecodeLobbyFrame(nullptr, 36, frame));
 }
-
-} // namespace

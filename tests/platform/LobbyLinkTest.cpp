@@ -38,6 +38,8 @@ int Listen(const std::string& path)
     return fd;
 }
 
+} // namespace
+
 TEST(LobbyLink, TheEndpointFolderComesFromTheEnvironment)
 {
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
@@ -106,7 +108,7 @@ TEST(LobbyLink, SendsAreAnsweredByTheReaderAndTheLobbyGoingAwayIsSeen)
     send.wParam = 21;
     const auto packet = EncodeLobbyFrame(send);
     ASSERT_EQ(::send(lobby, packet.data(), packet.size(), 0), static_cast<ssize_t>(packet.size()));
-    std::vector<std::uint8_t> buffer(64 * 1024);
+    std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
     ssize_t n = recv(lobby, buffer.data(), buffer.size(), 0);
     LobbyFrame reply;
     ASSERT_TRUE(DecodeLobbyFrame(buffer.data(), static_cast<std::size_t>(n), reply));
@@ -191,5 +193,3 @@ TEST(LobbyLink, AClientOfAnotherUserIsRefused)
     close(rootLobby);
     close(foreignLobby);
 }
-
-} // namespace

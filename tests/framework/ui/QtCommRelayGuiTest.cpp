@@ -28,6 +28,8 @@ public:
     std::vector<std::uint32_t> blocks;
 };
 
+} // namespace
+
 TEST(QtCommRelay, PostsFromAnotherThreadAsEventsAndRefusesOnceDetached)
 {
     Receiver receiver;
@@ -54,5 +56,3 @@ TEST(QtCommRelay, PostsFromAnotherThreadAsEventsAndRefusesOnceDetached)
     EXPECT_FALSE(taken[2]);
     EXPECT_NE(left, nullptr); // still the caller's to free
 }
-
-} // namespace
