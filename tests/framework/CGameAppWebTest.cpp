@@ -235,6 +235,16 @@ TEST_F(AppWeb, WaitTextShowsTheFirst32BytesOfALongAddress)
     EXPECT_EQ(waitText.shown[0].second, 15);
 }
 
+TEST_F(AppWeb, WaitTextNeverSplitsACharacter)
+{
+    // 31 ASCII bytes, then a two-byte character across the 32-byte mark: it stays out whole.
+    const std::string address = "http://games.example.com/abcdef" + Gbk(u8"象棋");
+    ASSERT_EQ(address.size(), 35U);
+    Open(address, 0);
+    ASSERT_EQ(waitText.shown.size(), 1U);
+    EXPECT_EQ(waitText.shown[0].first, Gbk(u8"正在打开") + address.substr(0, 31) + "...");
+}
+
 TEST_F(AppWeb, WithoutMainWindowTheThreadFreesItsRequest)
 {
     app.SetUiLink(nullptr);

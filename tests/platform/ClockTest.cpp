@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 TEST(Clock, WeekdayOfKnownDates)
 {
@@ -24,6 +25,15 @@ TEST(Clock, HooksReplaceAndRestore)
     EXPECT_EQ(GetLocalTimeNow().minute, 8);
     SetLocalTimeHook({});
     EXPECT_GE(GetLocalTimeNow().year, 2024);
+
+    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t now = UnixTimeNow();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, before + 5);
+    SetUnixTimeHook([] { return std::int64_t{1800000000}; });
+    EXPECT_EQ(UnixTimeNow(), 1800000000);
+    SetUnixTimeHook({});
+    EXPECT_LE(UnixTimeNow(), static_cast<std::int64_t>(std::time(nullptr)) + 5);
 }
 
 TEST(Random, FillsAndReportsFailure)
