@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -45,6 +46,21 @@ std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A picture name of the skin.ini names a file inside the skin's folder: not absolute and never climbing out.
+bool IsNameInsideFolder(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -111,7 +127,7 @@ void CWaitDlg::OnSkinReload(const std::string& skinIniPath)
     std::uint32_t background = kDefaultBarBackground;
     if (!skinIniPath.empty()) {
         const std::string name = GetPrivateProfileString("BitmapResource", "CommDlgBK", "", skinIniPath);
-        if (!name.empty())
+        if (IsNameInsideFolder(name))
             picture.load(QString::fromStdString(FolderOf(skinIniPath) + name));
         foreground = ParseRgb(GetPrivateProfileString("CommColors", "WaitBarfg", "", skinIniPath), foreground);
         background = ParseRgb(GetPrivateProfileString("CommColors", "WaitBarbg", "", skinIniPath), background);

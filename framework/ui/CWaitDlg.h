@@ -8,8 +8,8 @@
 // brought to the UI thread. A text shown for some seconds hides itself by timer 100; a text shown without
 // seconds stays until it is hidden (or an earlier auto-hide time runs out).
 //
-// Skin: OnSkinReload reads the background picture (key "CommDlgBK" of "BitmapResource", a file beside the
-// skin.ini) and the bar colours ("WaitBarfg", "WaitBarbg" of "CommColors") from a skin.ini; without a skin the
+// Skin: OnSkinReload reads the background picture (key "CommDlgBK" of "BitmapResource", a file inside the skin
+// folder: an absolute name or one with ".." reads as none) and the bar colours ("WaitBarfg", "WaitBarbg" of "CommColors") from a skin.ini; without a skin the
 // window is painted in the button face colour with the default green bar. SetBackground is the hook for a skin
 // manager that has the picture already.
 #pragma once

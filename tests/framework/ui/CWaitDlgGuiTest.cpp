@@ -227,6 +227,25 @@ TEST_F(WaitWindow, SkinBackgroundAndBarColours)
     EXPECT_NEAR(shot.pixelColor(2, 2).red(), 250, 6);
     EXPECT_NEAR(shot.pixelColor(2, shot.height() - 3).green(), 182, 8);
     ShowWaitText("", 0);
+
+    // A picture outside the skin folder is not read.
+    for (const char* name : {"../wood/comm.bmp", "/etc/passwd", "x/../../wood/comm.bmp"}) {
+        const std::string ini = skin.Write("bad/skin.ini", std::string("[BitmapResource]\r\nCommDlgBK=") + name + "\r\n");
+        window.OnSkinReload(ini);
+        EXPECT_TRUE(window.Background().isNull()) << name;
+    }
+}
+
+TEST_F(WaitWindow, ShippedSkins)
+{
+    for (const char* name : {"skin1", "skin2"}) {
+        window.OnSkinReload(std::string(QNBE_SOURCE_DIR "/resources/skins/") + name + "/skin.ini");
+        EXPECT_FALSE(window.Background().isNull()) << name;
+        ShowWaitText(Gbk(u8"正在连接游戏服务器......"), 1);
+        QCoreApplication::processEvents();
+        SaveScreenshot(window, std::string("wait-window-") + name, true);
+    }
+    ShowWaitText("", 0);
 }
 
 } // namespace
