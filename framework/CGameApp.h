@@ -259,7 +259,7 @@ public:
     // The advert pages: the game INI's "ADVERT" keys "WWW3" and "WWW1", else built from the room's advert base.
     std::string GetWindowAdvertUrl() const;
     std::string GetBannerAdvertUrl() const;
-    // Where the lobby's sign comes from (the lobby link installs it); without one the sign is empty.
+    // The lobby's sign comes from the lobby interface (RequestLobbySign); a test may give another source.
     void SetLobbySignSource(std::function<std::string()> source) { m_lobbySign = std::move(source); }
 
     // Updates from the server's bodies (framework/AppBodies.h reads them; see the class comment for short and

@@ -4,6 +4,7 @@
 #include "framework/AppUiLink.h"
 #include "framework/BrowserOpener.h"
 #include "framework/CGameApp.h"
+#include "framework/CLobbyInterface.h"
 #include "framework/Paths.h"
 #include "framework/TextUtils.h"
 #include "framework/WaitText.h"
@@ -44,7 +45,12 @@ std::string CGameApp::AppendSignedQuery(const std::string& address, int signFlag
     std::vector<std::string> sites;
     if (host.empty() || !LoadAllowedSites(GetAdvertDomainFile(), sites) || !IsAllowedSite(host, sites))
         return address;
-    const std::string sign = m_lobbySign ? m_lobbySign() : std::string();
+    std::string sign;
+    if (m_lobbySign)
+        sign = m_lobbySign();
+    else
+        m_lobby->RequestLobbySign(sign); // empty when the lobby gave none in time
+
     return AppendUrlQuery(address, "uid=" + std::to_string(GetUserId()) + "&sign=" + PercentEncode(sign));
 }
 
