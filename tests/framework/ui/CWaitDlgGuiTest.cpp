@@ -152,14 +152,15 @@ TEST_F(WaitWindow, AutoHideByTimer100)
     CWaitDlg::SetFastAutoHideForTests(true); // seconds count as milliseconds
     ShowWaitTextFor("a", 20);
     ShowWaitText("", 0);
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.GetAutoHideTimerId() == 0; }, 5000)); // it fired
     EXPECT_FALSE(window.isVisible());
     // A text without seconds shown while an earlier auto-hide runs goes when that one fires.
     ShowWaitTextFor("b", 20);
     ShowWaitText("c", 1);
     EXPECT_TRUE(window.isVisible());
-    QTest::qWait(60);
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.TextStatic()->text(), QStringLiteral("c"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isVisible(); }, 5000));
+    EXPECT_EQ(window.GetAutoHideTimerId(), 0);
 }
 
 TEST_F(WaitWindow, TextsFromOtherThreadsReachTheWindow)
