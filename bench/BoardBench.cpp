@@ -36,7 +36,7 @@ CQiPan RandomGame(int plies, unsigned seed)
     CQiPan board = StartBoard();
     std::mt19937 rng(seed);
     while (board.GetMoveCount() < plies) {
-        rules::BoardMove moves[rules::kMaxSideMoves];
+        rules::BoardMoveList moves;
         int n = rules::GenerateLegalMoves(board.Pieces(), board.GetMoveCount() % 2 == 0 ? kRed : kBlack, moves);
         if (n == 0) {
             std::vector<MoveRecord> kept = board.MoveList;
@@ -85,10 +85,11 @@ CQiPan ChasingGame()
 
 void AskRules(benchmark::State& state, const CQiPan& board, int fr, int fc, int tr, int tc, bool check)
 {
-    int piece = board.Cells[fr * kColumns + fc].piece;
+    const PieceId piece = board.Cell({fr, fc}).piece;
+    const MoveSquares move{{fr, fc}, {tr, tc}};
     int answer = 0;
     for (auto _ : state) {
-        answer = check ? board.IsPerpetualCheck(piece, tr, tc, fr, fc) : board.IsPerpetualChase(piece, tr, tc, fr, fc);
+        answer = check ? board.IsPerpetualCheck(piece, move) : board.IsPerpetualChase(piece, move);
         benchmark::DoNotOptimize(answer);
     }
     state.counters["refused"] = answer;
@@ -99,7 +100,7 @@ void AskRules(benchmark::State& state, const CQiPan& board, int fr, int fc, int 
 void AskRandom(benchmark::State& state, bool check)
 {
     CQiPan board = RandomGame(300, 7);
-    rules::BoardMove moves[rules::kMaxSideMoves];
+    rules::BoardMoveList moves;
     int n = rules::GenerateLegalMoves(board.Pieces(), board.GetMoveCount() % 2 == 0 ? kRed : kBlack, moves);
     rules::BoardMove m = n ? moves[0] : rules::BoardMove{0, 0};
     AskRules(state, board, m.from / kColumns, m.from % kColumns, m.to / kColumns, m.to % kColumns, check);
@@ -117,14 +118,14 @@ void BM_PerpetualChaseRandomGame(benchmark::State& state)
 void BM_PerpetualCheckRefused(benchmark::State& state)
 {
     CQiPan board = CheckingGame(); // the rook stands on (0,0) or (1,0), the king on the other row
-    int row = board.Cells[0].occupied ? 0 : 1;
+    int row = board.Cell({0, 0}).occupied ? 0 : 1;
     AskRules(state, board, row, 0, 1 - row, 0, true);
 }
 
 void BM_PerpetualChaseRefused(benchmark::State& state)
 {
     CQiPan board = ChasingGame();
-    Square rook = board.FindPiece(9), cannon = board.FindPiece(21);
+    Square rook = board.FindPiece(PieceId{9}), cannon = board.FindPiece(PieceId{21});
     AskRules(state, board, rook.row, rook.column, rook.row, cannon.column, false);
 }
 

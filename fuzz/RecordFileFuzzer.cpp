@@ -20,10 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         std::memchr(rec.stay.launch.windowTitle, 0, sizeof rec.stay.launch.windowTitle) == nullptr)
         std::abort();
     CQiPan board;
-    board.InitLayouts();
     board.ResetBoard();
-    board.ShowSidePieces(1);
-    board.ShowSidePieces(0);
+    board.ShowSidePieces(kRed);
+    board.ShowSidePieces(kBlack);
     for (const MoveRecord& m : rec.moves) {
         if (std::memchr(m.text, 0, sizeof m.text) == nullptr)
             std::abort();
@@ -32,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         if (from.piece != m.piece || from.occupied != 1 || (to.occupied == 1 ? to.piece : -1) != m.captured)
             std::abort();
         char text[kMoveTextSize];
-        FormatMoveText(m.piece, m.fromRow, m.fromColumn, m.toRow, m.toColumn, text);
-        board.Selection = {m.piece, m.fromRow, m.fromColumn, 0, 1};
-        Square list[kSquareListSize];
-        int chased = 0;
-        board.EvaluateMove(m.toRow, m.toColumn, &chased, list);
-        board.IsPerpetualCheck(m.piece, m.toRow, m.toColumn, m.fromRow, m.fromColumn);
-        board.IsPerpetualChase(m.piece, m.toRow, m.toColumn, m.fromRow, m.fromColumn);
+        const PieceId piece = PieceOf(m.piece);
+        const MoveSquares move{{m.fromRow, m.fromColumn}, {m.toRow, m.toColumn}};
+        FormatMoveText(m.piece, move, text);
+        ChasedList chased;
+        board.EvaluateMove(piece, move, &chased);
+        board.IsPerpetualCheck(piece, move);
+        board.IsPerpetualChase(piece, move);
         if (!board.ReplayMoveRecord(m))
             std::abort();
     }

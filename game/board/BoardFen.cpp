@@ -67,7 +67,7 @@ bool ParseFen(const std::string& fen, PieceMap& map, bool& redToMove)
             if (id < 0)
                 return false;
             used[id] = true;
-            out.Set(row, column++, id);
+            out.Set({row, column++}, static_cast<PieceId>(id));
         }
     }
     if (row != kRows - 1 || column != kColumns)

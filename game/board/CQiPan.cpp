@@ -1,7 +1,5 @@
 #include "game/board/CQiPan.h"
 
-#include <algorithm>
-
 #include "game/board/MoveNotation.h"
 #include "game/board/PerpetualRules.h"
 
@@ -13,70 +11,26 @@ CQiPan::CQiPan()
     std::memset(&LoadedHeader, 0, sizeof LoadedHeader);
 }
 
-int CQiPan::IsOwnPiece(int piece) const
+int CQiPan::IsOwnPiece(PieceId piece) const
 {
     if (!IsValidPiece(piece))
-        return 0;  // no piece belongs to either side
-    int red = piece < 16 ? 1 : 0;
-    return red == (Layouts[LayoutIndex].redAtBottom ? 1 : 0);
-}
-
-void CQiPan::InitLayouts(int userChair)
-{
-    //                 width height pitch x0  y0   y5  pw  ph
-    Layouts[0] = {575, 638, 62, 42, 41, 354, 55, 55, 1};
-    Layouts[1] = {422, 471, 43, 40, 42, 260, 41, 41, 1};
-    SetRedAtBottom(userChair == 0 ? 1 : 0);
-}
-
-void CQiPan::SetRedAtBottom(int redAtBottom)
-{
-    Layouts[0].redAtBottom = Layouts[1].redAtBottom = redAtBottom ? 1 : 0;
-}
-
-void CQiPan::PlaceCentre(int row, int column)
-{
-    const BoardLayout& l = Layouts[LayoutIndex];
-    BoardCell& c = Cell(row, column);
-    if (l.redAtBottom) {
-        c.x = column * l.pitch + l.column0X;
-        c.y = row <= 4 ? row * l.pitch + l.row0Y : (row - 5) * l.pitch + l.row5Y;
-    } else {
-        c.x = (8 - column) * l.pitch + l.column0X;
-        c.y = row >= 5 ? (9 - row) * l.pitch + l.row0Y : (4 - row) * l.pitch + l.row5Y;
-    }
-}
-
-void CQiPan::ResetBoard()
-{
-    Selection = BoardSelection{};
-    PlacePieces();
+        return 0; // no piece belongs to either side
+    return ColourOf(piece) == OwnSide ? 1 : 0;
 }
 
 void CQiPan::PlacePieces()
 {
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) {
-            BoardCell& cell = Cell(r, c);
-            cell.piece = -1;
-            cell.occupied = 0;
-            cell.mark = 0;
-            PlaceCentre(r, c);
-        }
-    }
-    for (int piece = 0; piece < 32; ++piece) {
-        Square s = StartSquare(piece);
-        Cell(s.row, s.column).piece = piece;
-    }
+    for (auto& cell : Cells)
+        cell = BoardCell{};
+    for (int piece = 0; piece < 32; ++piece)
+        Cell(StartSquare(piece)).piece = static_cast<PieceId>(piece);
 }
 
-void CQiPan::ShowSidePieces(int colour)
+void CQiPan::ShowSidePieces(Colour colour)
 {
-    int first = colour ? 0 : 16;
-    for (int piece = first; piece < first + 16; ++piece) {
-        Square s = StartSquare(piece);
-        Cell(s.row, s.column).occupied = 1;
-    }
+    int first = colour == kRed ? 0 : 16;
+    for (int piece = first; piece < first + 16; ++piece)
+        Cell(StartSquare(piece)).occupied = 1;
 }
 
 void CQiPan::HideAllPieces()
@@ -90,25 +44,25 @@ PieceMap CQiPan::Pieces() const
     PieceMap map;
     for (int i = 0; i < kSquares; ++i)
         if (Cells[i].occupied == 1 && IsValidPiece(Cells[i].piece))
-            map.at[i] = static_cast<std::int8_t>(Cells[i].piece);
+            map.at[i] = Cells[i].piece;
     return map;
 }
 
-Square CQiPan::FindPiece(int piece) const
+Square CQiPan::FindPiece(PieceId piece) const
 {
     return rules::FindPiece(Pieces(), piece);
 }
 
-int CQiPan::FindPiecesOfSide(int colour, Square* out) const
+int CQiPan::FindPiecesOfSide(Colour colour, SideList& out) const
 {
-    return rules::FindPiecesOfSide(Pieces(), colour ? kRed : kBlack, out);
+    return rules::FindPiecesOfSide(Pieces(), colour, out);
 }
 
 void CQiPan::AppendMove(const MoveInfo& move)
 {
     MoveList.push_back(MakeMoveRecord(move));
     if (IsOnBoard(move.toRow, move.toColumn))
-        Cell(move.toRow, move.toColumn).mark = 1;
+        Cell({move.toRow, move.toColumn}).mark = 1;
 }
 
 void CQiPan::ClearMarks()
@@ -124,9 +78,9 @@ void CQiPan::ShowLastMoveMarks()
         return;
     const MoveRecord& last = MoveList.back();
     if (IsOnBoard(last.fromRow, last.fromColumn))
-        Cell(last.fromRow, last.fromColumn).mark = 2;
+        Cell({last.fromRow, last.fromColumn}).mark = 2;
     if (IsOnBoard(last.toRow, last.toColumn))
-        Cell(last.toRow, last.toColumn).mark = 1;
+        Cell({last.toRow, last.toColumn}).mark = 1;
 }
 
 int CQiPan::FindLastMoveMarks(Square& destination, Square& origin) const
@@ -135,9 +89,9 @@ int CQiPan::FindLastMoveMarks(Square& destination, Square& origin) const
     int n = 0;
     for (int i = 0; i < kSquares; ++i) {
         if (Cells[i].mark == 1)
-            destination = {i / kColumns, i % kColumns};
+            destination = SquareAt(i);
         else if (Cells[i].mark == 2)
-            origin = {i / kColumns, i % kColumns};
+            origin = SquareAt(i);
         else
             continue;
         ++n;
@@ -153,11 +107,11 @@ int CQiPan::UndoMoveOnBoard(int takeBackAtOnce, const MoveRecord& move, int chai
         !IsOnBoard(move.toRow, move.toColumn) || (move.captured != -1 && !IsValidPiece(move.captured)))
         return 0;
     ClearMarks();
-    BoardCell& from = Cell(move.fromRow, move.fromColumn);
-    from.piece = move.piece;
+    BoardCell& from = Cell({move.fromRow, move.fromColumn});
+    from.piece = PieceOf(move.piece);
     from.occupied = 1;
-    BoardCell& to = Cell(move.toRow, move.toColumn);
-    to.piece = move.captured;
+    BoardCell& to = Cell({move.toRow, move.toColumn});
+    to.piece = PieceOf(move.captured);
     to.occupied = move.captured >= 0 ? 1 : 0;
     return 1;
 }
@@ -168,40 +122,40 @@ int CQiPan::ReplayMoveRecord(const MoveRecord& move)
         return 0;
     ClearMarks();
     MoveList.push_back(move);
-    BoardCell& from = Cell(move.fromRow, move.fromColumn);
+    BoardCell& from = Cell({move.fromRow, move.fromColumn});
     from.occupied = 0;
-    from.piece = -1;
+    from.piece = kNoPiece;
     from.mark = 2;
-    BoardCell& to = Cell(move.toRow, move.toColumn);
+    BoardCell& to = Cell({move.toRow, move.toColumn});
     to.occupied = 1;
-    to.piece = move.piece;
+    to.piece = PieceOf(move.piece);
     to.mark = 1;
     return 1;
 }
 
-int CQiPan::GetCandidateMoves(int piece, int row, int column, Square* out) const
+int CQiPan::GetCandidateMoves(PieceId piece, Square from, SquareList& out)
 {
-    return rules::GetCandidateMoves(piece, row, column, out);
+    return rules::GetCandidateMoves(piece, from, out);
 }
 
-int CQiPan::FilterBlockedMoves(int piece, int row, int column, int count, Square* list, int dropOwn) const
+int CQiPan::FilterBlockedMoves(PieceId piece, Square from, SquareList& list, int dropOwn) const
 {
-    return rules::FilterBlockedMoves(Pieces(), piece, row, column, count, list, dropOwn);
+    return rules::FilterBlockedMoves(Pieces(), piece, from, list, dropOwn);
 }
 
-int CQiPan::FilterSelfCheck(int piece, int row, int column, int count, Square* list) const
+int CQiPan::FilterSelfCheck(PieceId piece, Square from, SquareList& list) const
 {
-    return rules::FilterSelfCheck(Pieces(), piece, row, column, count, list);
+    return rules::FilterSelfCheck(Pieces(), piece, from, list);
 }
 
-int CQiPan::GetLegalMoves(Square* out) const
+int CQiPan::GetLegalMoves(PieceId piece, Square from, SquareList& out) const
 {
-    return rules::GetLegalMoves(Pieces(), Selection.piece, Selection.row, Selection.column, out);
+    return rules::GetLegalMoves(Pieces(), piece, from, out);
 }
 
-int CQiPan::IsTargetInList(int row, int column, int count, const Square* list)
+int CQiPan::IsTargetInList(Square target, const SquareList& list)
 {
-    return rules::IsTargetInList(row, column, count, list);
+    return rules::IsTargetInList(target, list);
 }
 
 int CQiPan::CountBetweenInRow(int row, int columnA, int columnB) const
@@ -214,68 +168,65 @@ int CQiPan::CountBetweenInColumn(int column, int rowA, int rowB) const
     return rules::CountBetweenInColumn(Pieces(), column, rowA, rowB);
 }
 
-int CQiPan::AttacksKing(int piece, int row, int column) const
+int CQiPan::AttacksKing(PieceId piece, Square from) const
 {
-    return rules::AttacksKing(Pieces(), piece, row, column);
+    return rules::AttacksKing(Pieces(), piece, from);
 }
 
-int CQiPan::EvaluateMove(int toRow, int toColumn, int* chasedCount, Square* chased) const
+int CQiPan::EvaluateMove(PieceId piece, MoveSquares move, ChasedList* chased) const
 {
-    if (chasedCount)
-        *chasedCount = 0;
-    int piece = Selection.piece;
-    if (!IsValidPiece(piece) || !IsOnBoard(Selection.row, Selection.column) || !IsOnBoard(toRow, toColumn))
+    if (chased)
+        chased->clear();
+    if (!IsValidPiece(piece) || !IsOnBoard(move.from) || !IsOnBoard(move.to))
         return 0;
     PieceMap tried = Pieces();
-    int flags = tried.Get(toRow, toColumn) >= 0 ? kMoveCapture : 0;
-    tried.Set(Selection.row, Selection.column, -1);
-    tried.Set(toRow, toColumn, piece);
+    int flags = tried.Get(move.to) >= 0 ? kMoveCapture : 0;
+    tried.Set(move.from, kNoPiece);
+    tried.Set(move.to, piece);
     if (rules::SideAttacksKing(tried, ColourOf(piece)))
         flags |= kMoveCheck;
-    if (chasedCount && chased) {
-        // The rules fill a whole square list before they count; the caller's list holds the (at most 4) chased.
-        SquareList all{};
-        int n = rules::GetChasedPieces(tried, piece, toRow, toColumn, all.data());
-        n = n < 0 || n > 4 ? 0 : n;
-        std::copy_n(all.begin(), n, chased);
-        *chasedCount = n;
+    if (chased) {
+        SquareList all;
+        rules::GetChasedPieces(tried, piece, move.to, all); // none, or 1-4
+        for (Square s : all)
+            chased->push_back(s);
     }
     return flags;
 }
 
-int CQiPan::EvaluateMoveFlags(int toRow, int toColumn) const
+int CQiPan::EvaluateMoveFlags(PieceId piece, MoveSquares move) const
 {
-    return EvaluateMove(toRow, toColumn, nullptr, nullptr);
+    return EvaluateMove(piece, move, nullptr);
 }
 
-int CQiPan::IsPerpetualCheck(int piece, int newRow, int newColumn, int oldRow, int oldColumn) const
+int CQiPan::IsPerpetualCheck(PieceId piece, MoveSquares move) const
 {
-    return rules::IsPerpetualCheck(Pieces(), MoveList, piece, newRow, newColumn, oldRow, oldColumn);
+    return rules::IsPerpetualCheck(Pieces(), MoveList, piece, move);
 }
 
-int CQiPan::IsPerpetualChase(int piece, int newRow, int newColumn, int oldRow, int oldColumn) const
+int CQiPan::IsPerpetualChase(PieceId piece, MoveSquares move) const
 {
-    return rules::IsPerpetualChase(Pieces(), MoveList, piece, newRow, newColumn, oldRow, oldColumn);
+    return rules::IsPerpetualChase(Pieces(), MoveList, piece, move);
 }
 
-int CQiPan::GetChasedPieces(int piece, int row, int column, Square* out) const
+int CQiPan::GetChasedPieces(PieceId piece, Square from, SquareList& out) const
 {
-    return rules::GetChasedPieces(Pieces(), piece, row, column, out);
+    return rules::GetChasedPieces(Pieces(), piece, from, out);
 }
 
-int CQiPan::FindUnprotectedPieces(int colour, Square* out) const
+int CQiPan::FindUnprotectedPieces(Colour colour, SideList& out) const
 {
-    return rules::FindUnprotectedPieces(Pieces(), colour ? kRed : kBlack, out);
+    return rules::FindUnprotectedPieces(Pieces(), colour, out);
 }
 
-int CQiPan::CanReach(int targetRow, int targetColumn, int piece, int row, int column, int dropOwn) const
+int CQiPan::CanReach(Square target, PieceId piece, Square from, int dropOwn) const
 {
-    return rules::CanReach(Pieces(), targetRow, targetColumn, piece, row, column, dropOwn);
+    return rules::CanReach(Pieces(), target, piece, from, dropOwn);
 }
 
-int CQiPan::FilterChased(int piece, int row, int column, int count, Square* list) const
+int CQiPan::FilterChased(PieceId piece, Square from, SquareList& list) const
 {
-    return rules::FilterChased(Pieces(), piece, row, column, count, list);
+    return rules::FilterChased(Pieces(), piece, from, list);
 }
 
 void CQiPan::InitRecordHeader(const void* gameStartInfo, std::size_t size)

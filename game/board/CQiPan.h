@@ -1,12 +1,14 @@
-// CQiPan is the board of the game: the 90 squares with the pieces on them, the piece the user has selected, the
-// moves made on this board (MoveList), the record loaded for review (LoadedHeader, LoadedMoves, ReplayPos), a
-// try-play line (TryMoves), the current game's record header, and the state its drawing needs (layouts, animation,
-// images). It is not a window: its owners (the table view and the research dialog) embed it by value, drive it,
-// and read and write the selection, the animation state, the squares, the lists and the replay position directly.
+// CQiPan is the board of the game: the 90 squares with the pieces on them and the last-move marks, the side of the
+// user's seat, the moves made on this board (MoveList), the record loaded for review (LoadedHeader, LoadedMoves,
+// ReplayPos), a try-play line (TryMoves) and the current game's record header. It is not a window and holds
+// nothing of the drawing: the layouts, square centres, selection and blink, animation, images and owner window are
+// the board's view state (BoardViewState, game/board/view/), which reads this board. Its owners (the table view
+// and the research dialog) embed it by value, drive it, and read and write the squares, the lists and the replay
+// position directly.
 //
 // The board keeps no side to move: Red is to move after an even number of moves. The rules (legal moves, capture
-// and check flags, the perpetual rules) look only at squares whose occupied field is 1 and never change the
-// squares they judge. The model draws nothing; the drawing library paints from these members.
+// and check flags, the perpetual rules) take the moving piece and its square as arguments, look only at squares
+// whose occupied field is 1 and never change the squares they judge.
 #pragma once
 
 #include "game/board/BoardTypes.h"
@@ -15,56 +17,10 @@
 #include "game/board/RecordFile.h"
 #include "game/board/RecordHeader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The measures of one of the two board layouts (large 0, small 1) and whether Red is drawn at the bottom.
-struct BoardLayout {
-    std::int32_t boardWidth = 0;
-    std::int32_t boardHeight = 0;
-    std::int32_t pitch = 0;    // distance of neighbouring square centres
-    std::int32_t column0X = 0; // x of the centre of column 0
-    std::int32_t row0Y = 0;    // y of the centre of row 0
-    std::int32_t row5Y = 0;    // y of the centre of row 5 (the river is wider than the pitch)
-    std::int32_t pieceWidth = 0;
-    std::int32_t pieceHeight = 0;
-    std::int32_t redAtBottom = 1; // 1 when Red, the local player's side, is drawn at the bottom
-};
-
-struct BoardRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
-
-// The selected piece, its square, the owner's blink timer and the blink phase (1 while the piece is drawn).
-struct BoardSelection {
-    std::int32_t piece = 0;
-    std::int32_t row = 0;
-    std::int32_t column = 0;
-    std::int32_t blinkTimer = 0;
-    std::int32_t blinkPhase = 0;
-};
-
-// A moving piece between two squares, in frames; flags 4 marks a take-back, whose chair is handed over.
-struct BoardAnimation {
-    std::int32_t piece = 0;
-    std::int32_t fromRow = 0;
-    std::int32_t fromColumn = 0;
-    std::int32_t toRow = 0;
-    std::int32_t toColumn = 0;
-    std::int32_t timerId = 0;
-    std::int32_t frameCount = 0;
-    std::int32_t frame = 0;
-    std::int32_t flags = 0;
-    std::int32_t chair = 0;
-    BoardRect frames[256] = {}; // at most 6 used
-};
-
-// Opaque handles of images that the skin library or the drawing library own.
-using BoardImageHandle = const void*;
 
 class CQiPan
 {
@@ -73,31 +29,27 @@ public:
     virtual ~CQiPan() = default;
 
     // The PieceType of an id, -1 for an id outside 0-31.
-    static int GetPieceType(int piece) { return ::GetPieceType(piece); }
+    static int GetPieceType(PieceId piece) { return ::GetPieceType(piece); }
     // Non-zero for Red's ids (below 16).
-    static int IsRedPiece(int piece) { return ::IsRedPiece(piece); }
-    // Non-zero when the piece belongs to the side drawn at the bottom (the local player's).
-    int IsOwnPiece(int piece) const;
+    static int IsRedPiece(PieceId piece) { return ::IsRedPiece(piece); }
+    // Non-zero when the piece belongs to the side of the user's seat.
+    int IsOwnPiece(PieceId piece) const;
+    // The side of the user's seat: Red when the chair is the Red player's (chair 0 unless the game says
+    // otherwise), else Black. It decides IsOwnPiece; the view draws that side at the bottom.
+    void SetOwnSeat(int chair, int redChair = 0) { OwnSide = chair == redChair ? kRed : kBlack; }
 
-    // Fills both layouts with their measures; the red-at-bottom flags are 1 when the user sits in chair 0.
-    void InitLayouts(int userChair = 0);
-    void SetLayout(int index) { LayoutIndex = index == 1 ? 1 : 0; }
-    // Sets the red-at-bottom flag of both layouts (takes effect at the next PlacePieces).
-    void SetRedAtBottom(int redAtBottom);
-
-    // Zeroes the selection, then PlacePieces.
-    void ResetBoard();
-    // Empties every square, computes the square centres for the current layout and orientation, and puts the 32
-    // pieces on their start squares, hidden (occupied 0).
+    // The board's part of a reset: PlacePieces (the view's ResetBoard zeroes the selection).
+    void ResetBoard() { PlacePieces(); }
+    // Empties every square and puts the 32 pieces on their start squares, hidden (occupied 0).
     void PlacePieces();
-    // Shows the 16 pieces of that colour on their start squares (1 Red, 0 Black).
-    void ShowSidePieces(int colour);
+    // Shows the 16 pieces of that colour on their start squares.
+    void ShowSidePieces(Colour colour);
     void HideAllPieces();
 
-    // The first square in index order holding the piece with occupied 1; (-1, -1) when there is none.
-    Square FindPiece(int piece) const;
-    // The occupied squares of that colour's pieces in index order; out has room for 90. Returns how many.
-    int FindPiecesOfSide(int colour, Square* out) const;
+    // The first square in index order holding the piece with occupied 1; Square{} when there is none.
+    Square FindPiece(PieceId piece) const;
+    // The occupied squares of that colour's pieces in index order. Returns how many.
+    int FindPiecesOfSide(Colour colour, SideList& out) const;
 
     // Records the move at the end of MoveList (with its notation) and marks its destination; the squares' pieces
     // are not changed. The move number is not kept.
@@ -111,36 +63,36 @@ public:
     int FindLastMoveMarks(Square& destination, Square& origin) const;
     // Puts a move back on the squares: the piece on its origin, the captured piece (or nothing) on the destination,
     // marks cleared. MoveList is not changed. Non-zero when the record was a move on the board. The animated form
-    // (takeBackAtOnce 0) belongs to the drawing; the model completes it at once.
+    // (takeBackAtOnce 0) belongs to the view; the board completes it at once.
     int UndoMoveOnBoard(int takeBackAtOnce, const MoveRecord& move, int chair);
     // Applies a recorded move to the squares and appends it to MoveList: marks cleared, origin emptied with mark 2,
     // destination gets the piece with mark 1. Non-zero when the record was a move on the board.
     int ReplayMoveRecord(const MoveRecord& move);
 
-    // The move rules (see MoveRules.h) on the squares of this board.
-    int GetCandidateMoves(int piece, int row, int column, Square* out) const;
-    int FilterBlockedMoves(int piece, int row, int column, int count, Square* list, int dropOwn) const;
-    int FilterSelfCheck(int piece, int row, int column, int count, Square* list) const;
-    // The legal destinations of the selected piece; out has room for 20.
-    int GetLegalMoves(Square* out) const;
-    static int IsTargetInList(int row, int column, int count, const Square* list);
+    // The move rules (see MoveRules.h) on the squares of this board, for the piece standing on `from`.
+    static int GetCandidateMoves(PieceId piece, Square from, SquareList& out);
+    int FilterBlockedMoves(PieceId piece, Square from, SquareList& list, int dropOwn) const;
+    int FilterSelfCheck(PieceId piece, Square from, SquareList& list) const;
+    // The legal destinations of the piece on `from`.
+    int GetLegalMoves(PieceId piece, Square from, SquareList& out) const;
+    static int IsTargetInList(Square target, const SquareList& list);
     int CountBetweenInRow(int row, int columnA, int columnB) const;
     int CountBetweenInColumn(int column, int rowA, int rowB) const;
-    int AttacksKing(int piece, int row, int column) const;
-    // The flags (1 capture, 2 check) of the selected piece's move to the destination, and the squares of the
-    // pieces it would chase there (chasedCount 0 when none or more than 4; chased has room for 4). The board is
-    // not changed; the caller clears the previous marks itself.
-    int EvaluateMove(int toRow, int toColumn, int* chasedCount, Square* chased) const;
-    int EvaluateMoveFlags(int toRow, int toColumn) const;
+    int AttacksKing(PieceId piece, Square from) const;
+    // The flags (1 capture, 2 check) of the piece's move, and (when chased is given) the squares of the pieces it
+    // would chase on its destination (none when none or more than 4). The board is not changed; the caller clears
+    // the previous marks itself.
+    int EvaluateMove(PieceId piece, MoveSquares move, ChasedList* chased) const;
+    int EvaluateMoveFlags(PieceId piece, MoveSquares move) const;
 
-    // The perpetual rules (see PerpetualRules.h) against MoveList.
-    int IsPerpetualCheck(int piece, int newRow, int newColumn, int oldRow, int oldColumn) const;
-    int IsPerpetualChase(int piece, int newRow, int newColumn, int oldRow, int oldColumn) const;
-    // The squares (1-4) of the unprotected pieces the piece attacks from the square; out has room for 20.
-    int GetChasedPieces(int piece, int row, int column, Square* out) const;
-    int FindUnprotectedPieces(int colour, Square* out) const;
-    int CanReach(int targetRow, int targetColumn, int piece, int row, int column, int dropOwn) const;
-    int FilterChased(int piece, int row, int column, int count, Square* list) const;
+    // The perpetual rules (see PerpetualRules.h) against MoveList, for the piece's move.
+    int IsPerpetualCheck(PieceId piece, MoveSquares move) const;
+    int IsPerpetualChase(PieceId piece, MoveSquares move) const;
+    // The squares (1-4) of the unprotected pieces the piece attacks from its square.
+    int GetChasedPieces(PieceId piece, Square from, SquareList& out) const;
+    int FindUnprotectedPieces(Colour colour, SideList& out) const;
+    int CanReach(Square target, PieceId piece, Square from, int dropOwn) const;
+    int FilterChased(PieceId piece, Square from, SquareList& list) const;
 
     // Refills the current header for a game starting now from the game-start record's bytes (572).
     void InitRecordHeader(const void* gameStartInfo, std::size_t size);
@@ -154,18 +106,13 @@ public:
     const RecordHeader& HeaderToSave(bool reviewMode) const { return reviewMode ? LoadedHeader : Header; }
     const std::vector<MoveRecord>& MovesToSave(bool reviewMode) const { return reviewMode ? LoadedMoves : MoveList; }
 
-    // The pieces as the rules see them: the piece of every occupied square, -1 elsewhere.
+    // The pieces as the rules see them: the piece of every occupied square, kNoPiece elsewhere.
     PieceMap Pieces() const;
+    const BoardCell& Cell(Square s) const { return Cells[IndexOf(s)]; }
+    BoardCell& Cell(Square s) { return Cells[IndexOf(s)]; }
 
-    // Data members, in the order of the board's data model.
-    BoardLayout Layouts[2];
-    std::int32_t LayoutIndex = 0;
-    BoardSelection Selection;
-    BoardAnimation Animation;
-    BoardImageHandle PieceSheets[2] = {}; // large, small
-    BoardImageHandle BoardImages[2] = {}; // large, small
-    void* OwnerWindow = nullptr;
-    std::int32_t LeftAligned = 0;
+    // Data members: the game's state, in the order of the board's data model.
+    Colour OwnSide = kRed;
     BoardCell Cells[kSquares];
     std::vector<MoveRecord> MoveList;
     RecordHeader Header;
@@ -173,10 +120,4 @@ public:
     std::vector<MoveRecord> LoadedMoves;
     std::int32_t ReplayPos = -1;
     std::vector<MoveRecord> TryMoves;
-    BoardImageHandle MarkImages[4] = {}; // destination large/small, origin large/small
-
-private:
-    BoardCell& Cell(int row, int column) { return Cells[row * kColumns + column]; }
-    const BoardCell& Cell(int row, int column) const { return Cells[row * kColumns + column]; }
-    void PlaceCentre(int row, int column);
 };

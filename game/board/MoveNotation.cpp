@@ -83,16 +83,18 @@ std::string File(bool red, int column)
 
 } // namespace
 
-void FormatMoveText(int piece, int fromRow, int fromColumn, int toRow, int toColumn, char* text)
+void FormatMoveText(std::int32_t piece, MoveSquares move, char* text)
 {
     if (!text)
         return;
     std::memset(text, 0, kMoveTextSize);
     int type = GetPieceType(piece);
-    if (type < 0 || !IsOnBoard(fromRow, fromColumn) || !IsOnBoard(toRow, toColumn)) {
+    if (type < 0 || !IsOnBoard(move.from) || !IsOnBoard(move.to)) {
         std::memcpy(text, "????????", 9);  // with its NUL
         return;
     }
+    const int fromRow = move.from.row, fromColumn = move.from.column;
+    const int toRow = move.to.row, toColumn = move.to.column;
     bool red = piece < 16;
     std::string out = PieceName(type) + File(red, fromColumn);
     if (toRow == fromRow) {

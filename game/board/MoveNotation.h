@@ -4,14 +4,17 @@
 // apart. The text looks only at its arguments, never at a board.
 #pragma once
 
+#include "game/board/BoardTypes.h"
 #include "game/board/MoveRecord.h"
+
+#include <cstdint>
 
 inline constexpr int kMoveTextSize = 16;
 
-// Writes the NUL-terminated text (8 bytes) of the move into text[0..16). Input that is no move (a piece id
-// outside 0-31 or a square off the board) gives "????????" instead, so that moves from the wire can never index
+// Writes the NUL-terminated text (8 bytes) of the piece's move into text[0..16). Input that is no move (a piece
+// id outside 0-31 or a square off the board) gives "????????" instead, so that moves from the wire can never index
 // outside the tables.
-void FormatMoveText(int piece, int fromRow, int fromColumn, int toRow, int toColumn, char* text);
+void FormatMoveText(std::int32_t piece, MoveSquares move, char* text);
 
 // The move-list record of a move, with its notation: from a MoveInfo or from any record that names its fields
 // alike (the server's moves do).
@@ -28,6 +31,6 @@ template <typename Move> MoveRecord MakeMoveRecord(const Move& move)
     out.flags = move.flags;
     for (int i = 0; i < 4; ++i)
         out.chased[i] = move.chased[i];
-    FormatMoveText(move.piece, move.fromRow, move.fromColumn, move.toRow, move.toColumn, out.text);
+    FormatMoveText(move.piece, {{move.fromRow, move.fromColumn}, {move.toRow, move.toColumn}}, out.text);
     return out;
 }

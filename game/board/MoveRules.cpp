@@ -5,10 +5,8 @@
 PieceMap StartPieceMap()
 {
     PieceMap map;
-    for (int piece = 0; piece < 32; ++piece) {
-        Square s = StartSquare(piece);
-        map.Set(s.row, s.column, piece);
-    }
+    for (int piece = 0; piece < 32; ++piece)
+        map.Set(StartSquare(piece), static_cast<PieceId>(piece));
     return map;
 }
 
@@ -55,12 +53,12 @@ const KingSteps* FindKingSteps(bool red, int row, int column)
     return nullptr;
 }
 
-int EnemyKingOf(int piece)
+PieceId EnemyKingOf(PieceId piece)
 {
-    return piece < 16 ? kBlackKing : kRedKing;
+    return KingOf(~ColourOf(piece));
 }
 
-bool SameColour(int a, int b)
+bool SameColour(PieceId a, PieceId b)
 {
     return (a < 16) == (b < 16);
 }
@@ -74,7 +72,7 @@ int Between(const PieceMap& map, Square from, Square to)
 
 // Whether the piece on `from` reaches the square of the enemy king `to` (which holds a piece of the other colour):
 // the candidates and blocking rules with dropOwn 1, decided for that one square without building the list.
-bool ReachesEnemyKing(const PieceMap& map, int piece, Square from, Square to)
+bool ReachesEnemyKing(const PieceMap& map, PieceId piece, Square from, Square to)
 {
     int dr = to.row - from.row;
     int dc = to.column - from.column;
@@ -135,11 +133,13 @@ bool KingsFace(const PieceMap& map)
 
 } // namespace
 
-int GetCandidateMoves(int piece, int row, int column, Square* out)
+int GetCandidateMoves(PieceId piece, Square from, SquareList& out)
 {
+    out.clear();
     int kind = PieceKindOf(piece);
-    if (!out || kind < 0 || !IsOnBoard(row, column))
+    if (kind < 0 || !IsOnBoard(from))
         return 0;
+    const int row = from.row, column = from.column;
     Square slots[kSquareListSize];
     int n = 0;
     bool red = piece < 16;
@@ -206,25 +206,27 @@ int GetCandidateMoves(int piece, int row, int column, Square* out)
                 slots[n++] = k->to[i];
         break;
     }
-    int kept = 0;
     for (int i = 0; i < n; ++i)
-        if (IsOnBoard(slots[i].row, slots[i].column))
-            out[kept++] = slots[i];
-    return kept;
+        if (IsOnBoard(slots[i]))
+            out.push_back(slots[i]);
+    return out.size();
 }
 
-int FilterBlockedMoves(const PieceMap& map, int piece, int row, int column, int count, Square* list, int dropOwn)
+int FilterBlockedMoves(const PieceMap& map, PieceId piece, Square from, SquareList& list, int dropOwn)
 {
     int kind = PieceKindOf(piece);
-    if (!list || kind < 0 || !IsOnBoard(row, column))
+    if (kind < 0 || !IsOnBoard(from)) {
+        list.clear();
         return 0;
+    }
+    const int row = from.row, column = from.column;
     Square enemyKing = kind == kKing ? FindPiece(map, EnemyKingOf(piece)) : Square{};
     int kept = 0;
-    for (int i = 0; i < count && i < kSquareListSize; ++i) {
+    for (int i = 0; i < list.size(); ++i) {
         Square d = list[i];
-        if (!IsOnBoard(d.row, d.column))
+        if (!IsOnBoard(d))
             continue;
-        int target = map.Get(d);
+        PieceId target = map.Get(d);
         if (dropOwn && target >= 0 && SameColour(target, piece))
             continue;
         bool keep = true;
@@ -259,41 +261,42 @@ int FilterBlockedMoves(const PieceMap& map, int piece, int row, int column, int 
         if (keep)
             list[kept++] = d;
     }
+    list.resize(kept);
     return kept;
 }
 
-int FilterSelfCheck(const PieceMap& map, int piece, int row, int column, int count, Square* list)
+int FilterSelfCheck(const PieceMap& map, PieceId piece, Square from, SquareList& list)
 {
-    if (!list || !IsValidPiece(piece) || !IsOnBoard(row, column))
+    if (!IsValidPiece(piece) || !IsOnBoard(from)) {
+        list.clear();
         return 0;
-    int enemy = piece < 16 ? kBlack : kRed;
+    }
+    const Colour enemy = ~ColourOf(piece);
     int kept = 0;
-    for (int i = 0; i < count && i < kSquareListSize; ++i) {
+    for (int i = 0; i < list.size(); ++i) {
         Square d = list[i];
-        if (!IsOnBoard(d.row, d.column))
+        if (!IsOnBoard(d))
             continue;
         PieceMap tried = map;
-        tried.Set(row, column, -1);
-        tried.Set(d.row, d.column, piece);
+        tried.Set(from, kNoPiece);
+        tried.Set(d, piece);
         if (!SideAttacksKing(tried, enemy))
             list[kept++] = d;
     }
+    list.resize(kept);
     return kept;
 }
 
-int GetLegalMoves(const PieceMap& map, int piece, int row, int column, Square* out)
+int GetLegalMoves(const PieceMap& map, PieceId piece, Square from, SquareList& out)
 {
-    int n = GetCandidateMoves(piece, row, column, out);
-    n = FilterBlockedMoves(map, piece, row, column, n, out, 1);
-    return FilterSelfCheck(map, piece, row, column, n, out);
+    GetCandidateMoves(piece, from, out);
+    FilterBlockedMoves(map, piece, from, out, 1);
+    return FilterSelfCheck(map, piece, from, out);
 }
 
-int IsTargetInList(int row, int column, int count, const Square* list)
+int IsTargetInList(Square target, const SquareList& list)
 {
-    for (int i = 0; list && i < count; ++i)
-        if (list[i].row == row && list[i].column == column)
-            return 1;
-    return 0;
+    return list.contains(target) ? 1 : 0;
 }
 
 int CountBetweenInRow(const PieceMap& map, int row, int columnA, int columnB)
@@ -320,80 +323,80 @@ int CountBetweenInColumn(const PieceMap& map, int column, int rowA, int rowB)
     return n;
 }
 
-Square FindPiece(const PieceMap& map, int piece)
+Square FindPiece(const PieceMap& map, PieceId piece)
 {
     if (!IsValidPiece(piece))
         return {};
     for (int i = 0; i < kSquares; ++i)
         if (map.at[i] == piece)
-            return {i / kColumns, i % kColumns};
+            return SquareAt(i);
     return {};
 }
 
-int FindPiecesOfSide(const PieceMap& map, int colour, Square* out)
+int FindPiecesOfSide(const PieceMap& map, Colour colour, SideList& out)
 {
-    int n = 0;
-    for (int i = 0; out && i < kSquares; ++i) {
-        int p = map.At(i);
+    out.clear();
+    for (int i = 0; i < kSquares; ++i) {
+        PieceId p = map.At(i);
         if (p >= 0 && ColourOf(p) == colour)
-            out[n++] = {i / kColumns, i % kColumns};
+            out.push_back(SquareAt(i));
     }
-    return n;
+    return out.size();
 }
 
-int AttacksKing(const PieceMap& map, int piece, int row, int column)
+int AttacksKing(const PieceMap& map, PieceId piece, Square from)
 {
-    if (!IsValidPiece(piece) || !IsOnBoard(row, column))
+    if (!IsValidPiece(piece) || !IsOnBoard(from))
         return 0;
     Square target = FindPiece(map, EnemyKingOf(piece));
     if (target.row < 0)
         return 0;
     if (KingsFace(map))
         return 1;
-    Square list[kSquareListSize];
-    int n = GetCandidateMoves(piece, row, column, list);
-    n = FilterBlockedMoves(map, piece, row, column, n, list, 1);
-    return IsTargetInList(target.row, target.column, n, list);
+    SquareList list;
+    GetCandidateMoves(piece, from, list);
+    FilterBlockedMoves(map, piece, from, list, 1);
+    return IsTargetInList(target, list);
 }
 
-bool SideAttacksKing(const PieceMap& map, int colour)
+bool SideAttacksKing(const PieceMap& map, Colour colour)
 {
-    Square target = FindPiece(map, colour == kRed ? kBlackKing : kRedKing);
+    Square target = FindPiece(map, KingOf(~colour));
     if (target.row < 0)
         return false;
     if (KingsFace(map))
         return true;
     for (int i = 0; i < kSquares; ++i) {
-        int p = map.At(i);
-        if (p >= 0 && ColourOf(p) == colour && ReachesEnemyKing(map, p, {i / kColumns, i % kColumns}, target))
+        PieceId p = map.At(i);
+        if (p >= 0 && ColourOf(p) == colour && ReachesEnemyKing(map, p, SquareAt(i), target))
             return true;
     }
     return false;
 }
 
-int CanReach(const PieceMap& map, int targetRow, int targetColumn, int piece, int row, int column, int dropOwn)
+int CanReach(const PieceMap& map, Square target, PieceId piece, Square from, int dropOwn)
 {
-    if (!IsOnBoard(targetRow, targetColumn) || !IsOnBoard(row, column))
+    if (!IsOnBoard(target) || !IsOnBoard(from))
         return 0;
-    Square list[kSquareListSize];
-    int n = GetCandidateMoves(piece, row, column, list);
-    n = FilterBlockedMoves(map, piece, row, column, n, list, dropOwn);
-    return IsTargetInList(targetRow, targetColumn, n, list);
+    SquareList list;
+    GetCandidateMoves(piece, from, list);
+    FilterBlockedMoves(map, piece, from, list, dropOwn);
+    return IsTargetInList(target, list);
 }
 
-int GenerateLegalMoves(const PieceMap& map, int colour, BoardMove* out)
+int GenerateLegalMoves(const PieceMap& map, Colour colour, BoardMoveList& out)
 {
-    int n = 0;
-    Square list[kSquareListSize];
+    out.clear();
+    SquareList list;
     for (int i = 0; i < kSquares; ++i) {
-        int p = map.At(i);
+        PieceId p = map.At(i);
         if (p < 0 || ColourOf(p) != colour)
             continue;
-        int k = GetLegalMoves(map, p, i / kColumns, i % kColumns, list);
-        for (int j = 0; j < k; ++j)
-            out[n++] = {static_cast<std::int8_t>(i), static_cast<std::int8_t>(list[j].row * kColumns + list[j].column)};
+        GetLegalMoves(map, p, SquareAt(i), list);
+        for (Square to : list)
+            out.push_back({static_cast<std::int8_t>(i), static_cast<std::int8_t>(IndexOf(to))});
     }
-    return n;
+    return out.size();
 }
 
 } // namespace rules

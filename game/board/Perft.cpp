@@ -2,18 +2,18 @@
 
 namespace {
 
-std::uint64_t Walk(PieceMap& map, int colour, int depth)
+std::uint64_t Walk(PieceMap& map, Colour colour, int depth)
 {
-    rules::BoardMove moves[rules::kMaxSideMoves];
+    rules::BoardMoveList moves;
     int n = rules::GenerateLegalMoves(map, colour, moves);
     if (depth == 1)
         return static_cast<std::uint64_t>(n);
     std::uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
-        std::int8_t captured = map.at[moves[i].to];
+        PieceId captured = map.at[moves[i].to];
         map.at[moves[i].to] = map.at[moves[i].from];
-        map.at[moves[i].from] = -1;
-        total += Walk(map, colour == kRed ? kBlack : kRed, depth - 1);
+        map.at[moves[i].from] = kNoPiece;
+        total += Walk(map, ~colour, depth - 1);
         map.at[moves[i].from] = map.at[moves[i].to];
         map.at[moves[i].to] = captured;
     }
@@ -35,14 +35,12 @@ std::uint64_t PerftDivide(const PieceMap& map, bool redToMove, int depth,
 {
     if (depth <= 0)
         return 1;
-    int colour = redToMove ? kRed : kBlack;
-    rules::BoardMove moves[rules::kMaxSideMoves];
-    int n = rules::GenerateLegalMoves(map, colour, moves);
+    rules::BoardMoveList moves;
+    int n = rules::GenerateLegalMoves(map, redToMove ? kRed : kBlack, moves);
     std::uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         PieceMap next = map;
-        next.Move({moves[i].from / kColumns, moves[i].from % kColumns},
-                  {moves[i].to / kColumns, moves[i].to % kColumns});
+        next.Move({SquareAt(moves[i].from), SquareAt(moves[i].to)});
         std::uint64_t count = Perft(next, !redToMove, depth - 1);
         if (each)
             each(moves[i], count);

@@ -6,18 +6,18 @@ namespace rules {
 
 namespace {
 
-// The position with the move of the piece from the old to the new square made.
-PieceMap WithMove(const PieceMap& map, int piece, int newRow, int newColumn, int oldRow, int oldColumn)
+// The position with the move of the piece made.
+PieceMap WithMove(const PieceMap& map, PieceId piece, MoveSquares move)
 {
     PieceMap tried = map;
-    tried.Set(oldRow, oldColumn, -1);
-    tried.Set(newRow, newColumn, piece);
+    tried.Set(move.from, kNoPiece);
+    tried.Set(move.to, piece);
     return tried;
 }
 
-bool IsMove(int piece, int newRow, int newColumn, int oldRow, int oldColumn)
+bool IsMove(PieceId piece, MoveSquares move)
 {
-    return IsValidPiece(piece) && IsOnBoard(newRow, newColumn) && IsOnBoard(oldRow, oldColumn);
+    return IsValidPiece(piece) && IsOnBoard(move.to) && IsOnBoard(move.from);
 }
 
 // Whether q is among the chased pieces of the record; the slots are read in order and an empty slot ends them.
@@ -34,58 +34,60 @@ bool ChasedIn(const MoveRecord& m, int q)
 
 } // namespace
 
-int FindUnprotectedPieces(const PieceMap& map, int colour, Square* out)
+int FindUnprotectedPieces(const PieceMap& map, Colour colour, SideList& out)
 {
-    if (!out)
-        return 0;
-    Square side[kSquares];
-    int count = FindPiecesOfSide(map, colour, side);
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
+    out.clear();
+    SideList side;
+    FindPiecesOfSide(map, colour, side);
+    for (int i = 0; i < side.size(); ++i) {
         bool covered = false;
-        for (int j = 0; j < count && !covered; ++j)
-            covered =
-                j != i && CanReach(map, side[i].row, side[i].column, map.Get(side[j]), side[j].row, side[j].column, 0);
+        for (int j = 0; j < side.size() && !covered; ++j)
+            covered = j != i && CanReach(map, side[i], map.Get(side[j]), side[j], 0);
         if (!covered)
-            out[n++] = side[i];
+            out.push_back(side[i]);
     }
-    return n;
+    return out.size();
 }
 
-int FilterChased(const PieceMap& map, int piece, int row, int column, int count, Square* list)
+int FilterChased(const PieceMap& map, PieceId piece, Square from, SquareList& list)
 {
-    if (!list || count <= 0 || !IsValidPiece(piece) || !IsOnBoard(row, column))
+    if (list.empty() || !IsValidPiece(piece) || !IsOnBoard(from)) {
+        list.clear();
         return 0;
-    Square unprotected[kSquares];
-    int u = FindUnprotectedPieces(map, piece < 16 ? kBlack : kRed, unprotected);
-    if (u == 0)
+    }
+    SideList unprotected;
+    if (FindUnprotectedPieces(map, ~ColourOf(piece), unprotected) == 0) {
+        list.clear();
         return 0;
+    }
     int kept = 0;
-    for (int i = 0; i < count && i < kSquareListSize; ++i) {
+    for (int i = 0; i < list.size(); ++i) {
         Square s = list[i];
-        if (!IsOnBoard(s.row, s.column) || map.Get(s) < 0)
+        if (!IsOnBoard(s) || map.Get(s) < 0)
             continue;
-        if (IsTargetInList(s.row, s.column, u, unprotected))
+        if (unprotected.contains(s))
             list[kept++] = s;
     }
+    list.resize(kept);
     return kept;
 }
 
-int GetChasedPieces(const PieceMap& map, int piece, int row, int column, Square* out)
+int GetChasedPieces(const PieceMap& map, PieceId piece, Square from, SquareList& out)
 {
-    int n = GetCandidateMoves(piece, row, column, out);
-    n = FilterBlockedMoves(map, piece, row, column, n, out, 1);
-    n = FilterChased(map, piece, row, column, n, out);
-    return n >= 1 && n <= 4 ? n : 0;
+    GetCandidateMoves(piece, from, out);
+    FilterBlockedMoves(map, piece, from, out, 1);
+    int n = FilterChased(map, piece, from, out);
+    if (n > 4)
+        out.clear();
+    return out.size();
 }
 
-int IsPerpetualCheck(const PieceMap& map, std::span<const MoveRecord> moves, int piece, int newRow, int newColumn,
-                     int oldRow, int oldColumn)
+int IsPerpetualCheck(const PieceMap& map, std::span<const MoveRecord> moves, PieceId piece, MoveSquares move)
 {
     const int n = static_cast<int>(moves.size());
-    if (n < 12 || !IsMove(piece, newRow, newColumn, oldRow, oldColumn))
+    if (n < 12 || !IsMove(piece, move))
         return 0;
-    if (!SideAttacksKing(WithMove(map, piece, newRow, newColumn, oldRow, oldColumn), ColourOf(piece)))
+    if (!SideAttacksKing(WithMove(map, piece, move), ColourOf(piece)))
         return 0;
     // The mover's own previous moves: R1 is the record before the opponent's latest, R2 two before it, ...
     auto own = [&](int k) -> const MoveRecord& { return moves[n - 2 * k]; };
@@ -147,11 +149,10 @@ int IsPerpetualCheck(const PieceMap& map, std::span<const MoveRecord> moves, int
     return 1;
 }
 
-int IsPerpetualChase(const PieceMap& map, std::span<const MoveRecord> moves, int piece, int newRow, int newColumn,
-                     int oldRow, int oldColumn)
+int IsPerpetualChase(const PieceMap& map, std::span<const MoveRecord> moves, PieceId piece, MoveSquares move)
 {
     const std::size_t n = moves.size();
-    if (n < 6 || !IsMove(piece, newRow, newColumn, oldRow, oldColumn))
+    if (n < 6 || !IsMove(piece, move))
         return 0;
     // B0 ... B5, oldest first; B5 is the opponent's latest move.
     const MoveRecord* b = moves.data() + (n - 6);
@@ -164,11 +165,11 @@ int IsPerpetualChase(const PieceMap& map, std::span<const MoveRecord> moves, int
         return 0; // a pawn or the king may be chased for ever
     if (!ChasedIn(b[0], q) || !ChasedIn(b[2], q) || !ChasedIn(b[4], q))
         return 0;
-    PieceMap tried = WithMove(map, piece, newRow, newColumn, oldRow, oldColumn);
-    Square chased[kSquareListSize];
-    int count = GetChasedPieces(tried, piece, newRow, newColumn, chased);
-    for (int i = 0; i < count; ++i)
-        if (tried.Get(chased[i]) == q)
+    PieceMap tried = WithMove(map, piece, move);
+    SquareList chased;
+    GetChasedPieces(tried, piece, move.to, chased);
+    for (Square s : chased)
+        if (tried.Get(s) == q)
             return 1;
     return 0;
 }

@@ -19,25 +19,23 @@
 namespace rules {
 
 // The squares of the pieces of that colour that no other piece of the same colour protects (reaches with the
-// blocking rules, its own pieces allowed on the target), in square-index order; out has room for 90.
-int FindUnprotectedPieces(const PieceMap& map, int colour, Square* out);
+// blocking rules, its own pieces allowed on the target), in square-index order. Returns how many.
+int FindUnprotectedPieces(const PieceMap& map, Colour colour, SideList& out);
 
-// Keeps the entries of list that hold an unprotected piece of the other colour than the piece's; 0 when the list
-// is empty, the square is off the board or the other colour has no unprotected piece.
-int FilterChased(const PieceMap& map, int piece, int row, int column, int count, Square* list);
+// Keeps the entries of list that hold an unprotected piece of the other colour than the piece's; 0 (the list
+// emptied) when the list is empty, the square is off the board or the other colour has no unprotected piece.
+int FilterChased(const PieceMap& map, PieceId piece, Square from, SquareList& list);
 
-// The squares (1-4) of the unprotected enemy pieces the piece attacks from (row, column); 0 when there are none
-// or five or more. out has room for 20.
-int GetChasedPieces(const PieceMap& map, int piece, int row, int column, Square* out);
+// The squares (1-4) of the unprotected enemy pieces the piece attacks from its square; 0 (the list emptied) when
+// there are none or five or more.
+int GetChasedPieces(const PieceMap& map, PieceId piece, Square from, SquareList& out);
 
-// 1 when the move of the piece from the old to the new square would continue a perpetual check, given the moves
-// made so far (the last one the opponent's).
-int IsPerpetualCheck(const PieceMap& map, std::span<const MoveRecord> moves, int piece, int newRow, int newColumn,
-                     int oldRow, int oldColumn);
+// 1 when the move of the piece would continue a perpetual check, given the moves made so far (the last one the
+// opponent's).
+int IsPerpetualCheck(const PieceMap& map, std::span<const MoveRecord> moves, PieceId piece, MoveSquares move);
 
 // 1 when that move would continue a perpetual chase.
-int IsPerpetualChase(const PieceMap& map, std::span<const MoveRecord> moves, int piece, int newRow, int newColumn,
-                     int oldRow, int oldColumn);
+int IsPerpetualChase(const PieceMap& map, std::span<const MoveRecord> moves, PieceId piece, MoveSquares move);
 
 } // namespace rules
 

@@ -214,19 +214,23 @@ std::vector<unsigned char> EncodeRecordFile(const RecordHeader& header, const Re
     return out;
 }
 
-RecordLoadResult DecodeRecordFile(const unsigned char* data, std::size_t size, LoadedRecord& out)
-{
-    out = LoadedRecord{};
-    if (!data)
-        size = 0;
-    if (size >= 7 && std::memcmp(data, kRecordMagic, 7) != 0)
-        return {RecordError::NotARecord, 0};
-    if (size < kRecordMovesOffset)
-        return {RecordError::TooShort, 0};
-    if (size > kMaxRecordFileSize)
-        return {RecordError::TooLarge, 0};
+namespace {
 
-    LoadedRecord rec;
+// The checks on a file's first bytes and its length: the magic (once 7 bytes are there), then the size.
+RecordError CheckStart(const unsigned char* data, std::size_t size)
+{
+    if (size >= 7 && std::memcmp(data, kRecordMagic, 7) != 0)
+        return RecordError::NotARecord;
+    if (size < kRecordMovesOffset)
+        return RecordError::TooShort;
+    if (size > kMaxRecordFileSize)
+        return RecordError::TooLarge;
+    return RecordError::None;
+}
+
+// The header and the records of the stay from the file's first kRecordMovesOffset bytes, made safe to use.
+void DecodeHead(const unsigned char* data, LoadedRecord& rec)
+{
     rec.header = DecodeRecordHeader(data);
     Terminate(rec.header.magic);
     if (rec.header.redChair != 0 && rec.header.redChair != 1)
@@ -234,21 +238,70 @@ RecordLoadResult DecodeRecordFile(const unsigned char* data, std::size_t size, L
     FieldReader r(data + kRecordLaunchOffset);
     WalkStay(r, rec.stay);
     SanitizeStay(rec.stay);
+}
 
-    RecordLoadResult result;
-    std::size_t count = (size - kRecordMovesOffset) / kMoveRecordSize;
-    rec.moves.reserve(count);
-    PieceMap map = StartPieceMap();
-    for (std::size_t i = 0; i < count; ++i) {
-        MoveRecord m = DecodeMoveRecord(data + kRecordMovesOffset + i * kMoveRecordSize);
-        if (!AcceptMove(m, map, i % 2 == 0)) {
-            result.error = RecordError::Damaged;
-            break;
+// Takes a file's move records one by one as they come, replaying them from the start position; the first record
+// that cannot follow the moves before it ends the game kept.
+class MoveReplay
+{
+public:
+    MoveReplay(std::vector<MoveRecord>& moves, std::size_t expected) : m_moves(moves) { m_moves.reserve(expected); }
+    void Add(const unsigned char* bytes)
+    {
+        if (m_damaged)
+            return;
+        MoveRecord m = DecodeMoveRecord(bytes);
+        if (!AcceptMove(m, m_map, m_moves.size() % 2 == 0)) {
+            m_damaged = true;
+            return;
         }
-        map.Move({m.fromRow, m.fromColumn}, {m.toRow, m.toColumn});
-        rec.moves.push_back(m);
+        m_map.Move({{m.fromRow, m.fromColumn}, {m.toRow, m.toColumn}});
+        m_moves.push_back(m);
     }
-    result.movesKept = static_cast<int>(rec.moves.size());
+    RecordLoadResult Result() const
+    {
+        return {m_damaged ? RecordError::Damaged : RecordError::None, static_cast<int>(m_moves.size())};
+    }
+
+private:
+    std::vector<MoveRecord>& m_moves;
+    PieceMap m_map = StartPieceMap();
+    bool m_damaged = false;
+};
+
+// Reads n bytes, fewer only at the end of the file; -1 on an error.
+long ReadUpTo(int fd, unsigned char* p, std::size_t n)
+{
+    std::size_t have = 0;
+    while (have < n) {
+        ssize_t got = ::read(fd, p + have, n - have);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(have);
+}
+
+} // namespace
+
+RecordLoadResult DecodeRecordFile(const unsigned char* data, std::size_t size, LoadedRecord& out)
+{
+    out = LoadedRecord{};
+    if (!data)
+        size = 0;
+    if (RecordError e = CheckStart(data, size); e != RecordError::None)
+        return {e, 0};
+    LoadedRecord rec;
+    DecodeHead(data, rec);
+    const std::size_t count = (size - kRecordMovesOffset) / kMoveRecordSize;
+    MoveReplay replay(rec.moves, count);
+    for (std::size_t i = 0; i < count; ++i)
+        replay.Add(data + kRecordMovesOffset + i * kMoveRecordSize);
+    const RecordLoadResult result = replay.Result();
     out = std::move(rec);
     return result;
 }
@@ -265,31 +318,48 @@ RecordLoadResult LoadRecordFile(const std::string& path, LoadedRecord& out)
         ::close(fd);
         return {RecordError::CannotOpen, 0};
     }
-    // The buffer starts at the size the file claims and grows should the file be longer than that; nothing is
-    // read beyond one byte more than the largest file accepted, so that a larger one shows as too large.
-    constexpr std::size_t limit = kMaxRecordFileSize + 1;
-    std::size_t claimed = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    std::vector<unsigned char> data(claimed < limit ? claimed + 1 : limit);
-    std::size_t have = 0;
-    for (;;) {
-        if (have == data.size()) {
-            if (data.size() == limit)
-                break;
-            data.resize(data.size() * 2 < limit ? data.size() * 2 : limit);
-        }
-        ssize_t n = ::read(fd, data.data() + have, data.size() - have);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return {RecordError::CannotOpen, 0};
-        }
-        if (n == 0)
-            break;
-        have += static_cast<std::size_t>(n);
+    // The file is read as it is decoded: the head, then the moves a chunk at a time, so that no buffer of the
+    // file's size is needed beside the moves kept. Reading stops soon after the largest size accepted.
+    auto done = [fd](RecordLoadResult r) {
+        ::close(fd);
+        return r;
+    };
+    unsigned char head[kRecordMovesOffset];
+    long got = ReadUpTo(fd, head, sizeof head);
+    if (got < 0)
+        return done({RecordError::CannotOpen, 0});
+    std::size_t size = static_cast<std::size_t>(got);
+    if (size < sizeof head) {
+        RecordError e = CheckStart(head, size);
+        return done({e == RecordError::None ? RecordError::TooShort : e, 0});
     }
-    ::close(fd);
-    return DecodeRecordFile(data.data(), have, out);
+    if (CheckStart(head, size) == RecordError::NotARecord)
+        return done({RecordError::NotARecord, 0});
+    LoadedRecord rec;
+    DecodeHead(head, rec);
+    const std::size_t claimed = st.st_size > static_cast<off_t>(sizeof head)
+                                    ? (static_cast<std::size_t>(st.st_size) - sizeof head) / kMoveRecordSize
+                                    : 0;
+    MoveReplay replay(rec.moves, claimed < kMaxRecordMoves ? claimed : kMaxRecordMoves);
+    // Chunks of whole records, no larger than the file needs (plus one record, to meet its end at once).
+    constexpr std::size_t kMaxChunk = 1024 * kMoveRecordSize;
+    const std::size_t chunkSize = claimed < kMaxChunk / kMoveRecordSize ? (claimed + 1) * kMoveRecordSize : kMaxChunk;
+    std::vector<unsigned char> chunk(chunkSize);
+    for (;;) {
+        got = ReadUpTo(fd, chunk.data(), chunkSize);
+        if (got < 0)
+            return done({RecordError::CannotOpen, 0});
+        size += static_cast<std::size_t>(got);
+        if (size > kMaxRecordFileSize)
+            return done({RecordError::TooLarge, 0});
+        for (std::size_t at = 0; at + kMoveRecordSize <= static_cast<std::size_t>(got); at += kMoveRecordSize)
+            replay.Add(chunk.data() + at); // records lie whole in a chunk: only the file's end reads short
+        if (static_cast<std::size_t>(got) < chunkSize)
+            break;
+    }
+    const RecordLoadResult result = replay.Result();
+    out = std::move(rec);
+    return done(result);
 }
 
 std::string RecordErrorText(const RecordLoadResult& result)
@@ -365,20 +435,21 @@ std::string GetRecordFolder()
 }
 
 int AutoSaveRecord(const RecordHeader& header, const RecordStayInfo& stay, std::span<const MoveRecord> moves,
-                   std::string* savedPath, std::string* error)
+                   RecordSaveResult* result)
 {
+    RecordSaveResult ignored;
+    RecordSaveResult& r = result ? *result : ignored;
+    r = RecordSaveResult{};
     if (moves.empty())
         return 0;
     std::string folder = GetRecordFolder();
     if (folder.empty()) {
-        if (error)
-            *error = "no records folder";
+        r.error = "no records folder";
         return 0;
     }
     std::string path = folder + "/" + AutoSaveFileName(stay.players[0], stay.players[1], GetLocalTimeNow());
-    if (!WriteRecordFile(path, header, stay, moves, error))
+    if (!WriteRecordFile(path, header, stay, moves, &r.error))
         return 0;
-    if (savedPath)
-        *savedPath = path;
+    r.path = path;
     return 1;
 }

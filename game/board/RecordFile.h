@@ -90,7 +90,13 @@ std::string AutoSaveFileName(const PlayerSlot& chair0, const PlayerSlot& chair1,
 // neither can be had.
 std::string GetRecordFolder();
 
+// Where a save went, or why it failed.
+struct RecordSaveResult {
+    std::string path;
+    std::string error;
+};
+
 // Saves under the auto-save name (local time now) in the records folder. Nothing is written for a game without
-// moves. Non-zero when the file was written; `savedPath` gets its path.
+// moves. Non-zero when the file was written; `result` (when given) gets its path or the reason of a failure.
 int AutoSaveRecord(const RecordHeader& header, const RecordStayInfo& stay, std::span<const MoveRecord> moves,
-                   std::string* savedPath = nullptr, std::string* error = nullptr);
+                   RecordSaveResult* result = nullptr);

@@ -97,20 +97,20 @@ std::string MoveText(const MoveRecord& move)
 // The moves the demo tries to play after the server's opening, as (piece, destination); a move that is not
 // legal at its turn gives way to the first legal move of the side to move.
 struct WantedMove {
-    int piece;
+    PieceId piece;
     Square to;
 };
 constexpr WantedMove kWantedMoves[] = {
-    {8, {7, 6}},  // Red knight from column 7
-    {26, {0, 7}}, // Black rook from column 8
-    {10, {9, 7}}, // Red rook from column 8
-    {19, {4, 6}}, // Black pawn on column 6
+    {PieceId{8}, {7, 6}},  // Red knight from column 7
+    {PieceId{26}, {0, 7}}, // Black rook from column 8
+    {PieceId{10}, {9, 7}}, // Red rook from column 8
+    {PieceId{19}, {4, 6}}, // Black pawn on column 6
 };
 
 // The board of the current game, from the start position and the server's moves.
-void SetUpBoard(CQiPan& board, const DemoApp& app, std::span<const unsigned char> state)
+void SetUpBoard(CQiPan& board, const DemoApp& app, std::span<const unsigned char> state, int redChair)
 {
-    board.InitLayouts(app.GetChairNo());
+    board.SetOwnSeat(app.GetChairNo(), redChair);
     board.ResetBoard();
     board.ShowSidePieces(kRed);
     board.ShowSidePieces(kBlack);
@@ -122,13 +122,13 @@ void SetUpBoard(CQiPan& board, const DemoApp& app, std::span<const unsigned char
 MoveInfo ChooseMove(const CQiPan& board, const WantedMove& wanted, int moveNumber)
 {
     const PieceMap map = board.Pieces();
-    const int colour = board.GetMoveCount() % 2 == 0 ? kRed : kBlack;
+    const Colour colour = board.GetMoveCount() % 2 == 0 ? kRed : kBlack;
     MoveInfo move;
     const Square from = rules::FindPiece(map, wanted.piece);
-    Square list[kSquareListSize];
+    SquareList list;
     if (from.row >= 0 && ColourOf(wanted.piece) == colour) {
-        const int count = rules::GetLegalMoves(map, wanted.piece, from.row, from.column, list);
-        if (rules::IsTargetInList(wanted.to.row, wanted.to.column, count, list)) {
+        rules::GetLegalMoves(map, wanted.piece, from, list);
+        if (rules::IsTargetInList(wanted.to, list)) {
             move.piece = wanted.piece;
             move.fromRow = from.row;
             move.fromColumn = from.column;
@@ -137,14 +137,15 @@ MoveInfo ChooseMove(const CQiPan& board, const WantedMove& wanted, int moveNumbe
         }
     }
     if (move.piece < 0) {
-        std::vector<rules::BoardMove> all(rules::kMaxSideMoves);
-        if (rules::GenerateLegalMoves(map, colour, all.data()) == 0)
+        rules::BoardMoveList all;
+        if (rules::GenerateLegalMoves(map, colour, all) == 0)
             throw StepFailed("the side to move has no legal move");
-        move.piece = map.At(all[0].from);
-        move.fromRow = all[0].from / kColumns;
-        move.fromColumn = all[0].from % kColumns;
-        move.toRow = all[0].to / kColumns;
-        move.toColumn = all[0].to % kColumns;
+        const rules::BoardMove first = all[0];
+        move.piece = map.At(first.from);
+        move.fromRow = first.from / kColumns;
+        move.fromColumn = first.from % kColumns;
+        move.toRow = first.to / kColumns;
+        move.toColumn = first.to % kColumns;
     }
     move.captured = map.Get(move.toRow, move.toColumn);
     move.timeUsed = 1000 + 500 * moveNumber;
@@ -153,18 +154,14 @@ MoveInfo ChooseMove(const CQiPan& board, const WantedMove& wanted, int moveNumbe
 }
 
 // The capture and check flags and the chased pieces of the move, as the board's rules judge them.
-void JudgeMove(CQiPan& board, MoveInfo& move)
+void JudgeMove(const CQiPan& board, MoveInfo& move)
 {
-    board.Selection.piece = move.piece;
-    board.Selection.row = move.fromRow;
-    board.Selection.column = move.fromColumn;
-    int chasedCount = 0;
-    SquareList chased; // the rules fill a whole square list before they count
-    move.flags = board.EvaluateMove(move.toRow, move.toColumn, &chasedCount, chased.data());
+    ChasedList chased;
+    move.flags = board.EvaluateMove(PieceOf(move.piece), {{move.fromRow, move.fromColumn}, {move.toRow, move.toColumn}},
+                                    &chased);
     const PieceMap map = board.Pieces();
     for (int i = 0; i < 4; ++i)
-        move.chased[i] = i < chasedCount ? map.Get(chased[static_cast<std::size_t>(i)]) : -1;
-    board.Selection = BoardSelection{};
+        move.chased[i] = i < chased.size() ? map.Get(chased[i]) : kNoPiece;
 }
 
 void CheckVersion(CChessConnection& connection, const DemoApp& app)
@@ -196,7 +193,7 @@ void EnterGame(CChessConnection& connection, DemoApp& app, CQiPan& board)
     for (const auto& [userId, rank] : app.Ranks())
         Say("  rank: user " + std::to_string(userId) + " strength " + std::to_string(rank.strength));
 
-    SetUpBoard(board, app, state);
+    SetUpBoard(board, app, state, start.redChair);
     int number = 0;
     for (const MoveRecord& move : app.ServerMoves()) {
         ++number;

@@ -23,3 +23,9 @@ std::vector<int> CellValues(const CQiPan& board);
 
 // A list of squares as text "(r,c) (r,c)" for readable failures.
 std::string SquaresText(const Square* list, int count);
+
+// A list of squares of a FixedList as text.
+template <typename List> std::string SquaresText(const List& list)
+{
+    return SquaresText(list.begin(), list.size());
+}

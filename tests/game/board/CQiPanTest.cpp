@@ -13,64 +13,58 @@ TEST(CQiPan, PieceTypesOfEveryIdAndOfBadIds)
 {
     const int redTypes[16] = {0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6};
     for (int id = 0; id < 32; ++id)
-        EXPECT_EQ(CQiPan::GetPieceType(id), redTypes[id & 15] + (id > 15 ? 7 : 0)) << id;
-    for (int id : {-1, -100, 32, 47, 1 << 30})
-        EXPECT_EQ(CQiPan::GetPieceType(id), -1) << id;
-    EXPECT_TRUE(CQiPan::IsRedPiece(15));
-    EXPECT_FALSE(CQiPan::IsRedPiece(16));
+        EXPECT_EQ(CQiPan::GetPieceType(PieceOf(id)), redTypes[id & 15] + (id > 15 ? 7 : 0)) << id;
+    for (int id : {-1, -100, 32, 47, 1 << 30}) {
+        EXPECT_EQ(GetPieceType(id), -1) << id;
+        EXPECT_EQ(PieceOf(id), kNoPiece) << id; // a record's value outside 0-31 is no piece
+    }
+    EXPECT_EQ(CQiPan::GetPieceType(kNoPiece), -1);
+    EXPECT_TRUE(CQiPan::IsRedPiece(kRedKing));
+    EXPECT_FALSE(CQiPan::IsRedPiece(PieceId{16}));
 }
 
 TEST(CQiPan, SetUpShowsEachSideOnItsStartSquares)
 {
     CQiPan board;
-    board.InitLayouts();
     board.ResetBoard();
     SideList side;
-    EXPECT_EQ(board.FindPiece(15), (Square{-1, -1}));
-    EXPECT_EQ(board.FindPiecesOfSide(1, side.data()), 0);
-    EXPECT_EQ(board.FindPiecesOfSide(0, side.data()), 0);
+    EXPECT_EQ(board.FindPiece(kRedKing), (Square{-1, -1}));
+    EXPECT_EQ(board.FindPiecesOfSide(kRed, side), 0);
+    EXPECT_EQ(board.FindPiecesOfSide(kBlack, side), 0);
 
-    board.ShowSidePieces(1);
-    ASSERT_EQ(board.FindPiecesOfSide(1, side.data()), 16);
-    EXPECT_EQ(board.FindPiecesOfSide(0, side.data()), 0);
+    board.ShowSidePieces(kRed);
+    ASSERT_EQ(board.FindPiecesOfSide(kRed, side), 16);
+    EXPECT_EQ(side.size(), 16);
+    EXPECT_EQ(board.FindPiecesOfSide(kBlack, side), 0);
+    EXPECT_TRUE(side.empty());
     for (int id = 0; id < 16; ++id)
-        EXPECT_EQ(board.FindPiece(id), StartSquare(id)) << id;
-    board.ShowSidePieces(0);
-    EXPECT_EQ(board.FindPiece(31), (Square{0, 4}));
-    EXPECT_EQ(board.FindPiece(25), (Square{0, 0}));
-    EXPECT_EQ(board.FindPiece(21), (Square{2, 1}));
-    EXPECT_EQ(board.FindPiece(20), (Square{3, 8}));
+        EXPECT_EQ(board.FindPiece(PieceOf(id)), StartSquare(id)) << id;
+    board.ShowSidePieces(kBlack);
+    EXPECT_EQ(board.FindPiece(kBlackKing), (Square{0, 4}));
+    EXPECT_EQ(board.FindPiece(PieceId{25}), (Square{0, 0}));
+    EXPECT_EQ(board.FindPiece(PieceId{21}), (Square{2, 1}));
+    EXPECT_EQ(board.FindPiece(PieceId{20}), (Square{3, 8}));
     // Red's list runs in square-index order: row 6 first.
-    board.FindPiecesOfSide(1, side.data());
+    board.FindPiecesOfSide(kRed, side);
     EXPECT_EQ(side[0], (Square{6, 0}));
     EXPECT_EQ(side[15], (Square{9, 8}));
 
     board.HideAllPieces();
-    EXPECT_EQ(board.FindPiece(15), (Square{-1, -1}));
-    EXPECT_EQ(board.Cells[9 * 9 + 4].piece, 15); // hidden, not removed
+    EXPECT_EQ(board.FindPiece(kRedKing), (Square{-1, -1}));
+    EXPECT_EQ(board.Cell({9, 4}).piece, kRedKing); // hidden, not removed
 }
 
-TEST(CQiPan, SquareCentresFollowLayoutAndOrientation)
+TEST(CQiPan, OwnSideComesFromTheSeat)
 {
     CQiPan board;
-    board.InitLayouts(0);
-    board.ResetBoard();
-    EXPECT_EQ(board.Cells[0].x, 42);
-    EXPECT_EQ(board.Cells[0].y, 41);
-    EXPECT_EQ(board.Cells[89].x, 538);
-    EXPECT_EQ(board.Cells[89].y, 602);
-    EXPECT_EQ(board.Cells[5 * 9].y - board.Cells[4 * 9].y, 65); // the river
-    board.SetLayout(1);
-    board.SetRedAtBottom(0);
-    board.PlacePieces();
-    EXPECT_EQ(board.Cells[0].x, 384);
-    EXPECT_EQ(board.Cells[0].y, 432);
-    EXPECT_TRUE(board.IsOwnPiece(20));
-    EXPECT_FALSE(board.IsOwnPiece(4));
-    board.SetRedAtBottom(1);
-    EXPECT_TRUE(board.IsOwnPiece(4));
-    EXPECT_FALSE(board.IsOwnPiece(-1));  // an empty square belongs to neither side
-    EXPECT_FALSE(board.IsOwnPiece(40));
+    EXPECT_TRUE(board.IsOwnPiece(PieceId{4})); // chair 0 plays Red unless the game says otherwise
+    board.SetOwnSeat(1);
+    EXPECT_TRUE(board.IsOwnPiece(PieceId{20}));
+    EXPECT_FALSE(board.IsOwnPiece(PieceId{4}));
+    board.SetOwnSeat(1, 1); // chair 1 is the Red player's in this game
+    EXPECT_TRUE(board.IsOwnPiece(PieceId{4}));
+    EXPECT_FALSE(board.IsOwnPiece(kNoPiece)); // an empty square belongs to neither side
+    EXPECT_FALSE(board.IsOwnPiece(static_cast<PieceId>(40)));
 }
 
 TEST(CQiPan, AppendMoveRecordsTheMoveWithItsTextAndMarksOnly)
@@ -99,7 +93,7 @@ TEST(CQiPan, AppendMoveRecordsTheMoveWithItsTextAndMarksOnly)
     EXPECT_EQ(r.chased[1], -1);
     EXPECT_EQ(std::string(r.text), Gbk(u8"炮八进七"));
     // Only the destination's mark changed.
-    before[(0 * 9 + 1) * 5 + 4] = 1;
+    before[(0 * 9 + 1) * 3 + 2] = 1;
     EXPECT_EQ(CellValues(board), before);
     Square dest, origin;
     EXPECT_EQ(board.FindLastMoveMarks(dest, origin), 1);
@@ -128,13 +122,13 @@ TEST(CQiPan, TakeBackRestoresCapturedPieceOrEmptySquare)
 
     ASSERT_TRUE(board.UndoMoveOnBoard(1, capture, 0));
     board.MoveList.pop_back();
-    EXPECT_EQ(board.Cells[9 * 9 + 1].piece, 7);
-    EXPECT_EQ(board.Cells[9 * 9 + 1].occupied, 1);
-    EXPECT_EQ(board.Cells[2 * 9 + 1].piece, 21);
+    EXPECT_EQ(board.Cell({9, 1}).piece, 7);
+    EXPECT_EQ(board.Cell({9, 1}).occupied, 1);
+    EXPECT_EQ(board.Cell({2, 1}).piece, 21);
     ASSERT_TRUE(board.UndoMoveOnBoard(1, quiet, 0));
     board.MoveList.pop_back();
-    EXPECT_EQ(board.Cells[8 * 9 + 0].piece, -1);
-    EXPECT_EQ(board.Cells[8 * 9 + 0].occupied, 0);
+    EXPECT_EQ(board.Cell({8, 0}).piece, kNoPiece);
+    EXPECT_EQ(board.Cell({8, 0}).occupied, 0);
     EXPECT_EQ(CellValues(board), start); // marks gone as well
 
     MoveRecord bad = quiet;

@@ -12,7 +12,7 @@ std::string Format(int piece, int fr, int fc, int tr, int tc)
 {
     char text[kMoveTextSize];
     std::memset(text, 'x', sizeof text);
-    FormatMoveText(piece, fr, fc, tr, tc, text);
+    FormatMoveText(piece, {{fr, fc}, {tr, tc}}, text);
     EXPECT_EQ(text[15], '\0');
     return std::string(text);
 }
@@ -97,7 +97,7 @@ TEST(MoveNotation, InputThatIsNoMoveGivesAPlaceholder)
                  {9, 9, 0, 8, 9},  {9, 9, 0, -5, 0}, {9, 2147483647, 0, 0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Format(c.piece, c.fr, c.fc, c.tr, c.tc), "????????");
-    FormatMoveText(9, 9, 0, 8, 0, nullptr); // no buffer: nothing written, no crash
+    FormatMoveText(9, {{9, 0}, {8, 0}}, nullptr); // no buffer: nothing written, no crash
 }
 
 } // namespace

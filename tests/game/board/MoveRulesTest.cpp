@@ -13,11 +13,9 @@ using Squares = std::vector<Square>;
 
 Squares Legal(const CQiPan& board, int row, int column)
 {
-    CQiPan b = board;
-    b.Selection = {b.Cells[row * kColumns + column].piece, row, column, 0, 1};
-    Square list[kSquareListSize];
-    int n = b.GetLegalMoves(list);
-    return Squares(list, list + n);
+    SquareList list;
+    board.GetLegalMoves(board.Cell({row, column}).piece, {row, column}, list);
+    return Squares(list.begin(), list.end());
 }
 
 std::string Text(const Squares& s)
@@ -52,12 +50,11 @@ TEST(MoveRules, StartPositionMovesOfEachKindInGeneratorOrder)
 TEST(MoveRules, CannonRefusesItsScreenAndOwnPiece)
 {
     CQiPan board = StartBoard();
-    board.Selection = {5, 7, 1, 0, 1};
-    Square list[kSquareListSize];
-    int n = board.GetLegalMoves(list);
-    EXPECT_TRUE(CQiPan::IsTargetInList(0, 1, n, list));
-    EXPECT_FALSE(CQiPan::IsTargetInList(2, 1, n, list));
-    EXPECT_FALSE(CQiPan::IsTargetInList(9, 1, n, list));
+    SquareList list;
+    board.GetLegalMoves(PieceId{5}, {7, 1}, list);
+    EXPECT_TRUE(CQiPan::IsTargetInList({0, 1}, list));
+    EXPECT_FALSE(CQiPan::IsTargetInList({2, 1}, list));
+    EXPECT_FALSE(CQiPan::IsTargetInList({9, 1}, list));
 }
 
 // Kings on (9,3) and (0,5) stay out of the way of every case below (they never face each other).
@@ -98,8 +95,8 @@ TEST(MoveRules, BlockingRulesOfEachKind)
     for (const auto& c : cases) {
         CQiPan board = PositionBoard({{15, 9, 3}, {31, 0, 5}});
         for (auto& p : c.others)
-            board.Cells[p[1] * kColumns + p[2]] = {p[0], 0, 0, 1, 0};
-        board.Cells[c.mover[1] * kColumns + c.mover[2]] = {c.mover[0], 0, 0, 1, 0};
+            board.Cell({p[1], p[2]}) = {PieceOf(p[0]), 1, 0};
+        board.Cell({c.mover[1], c.mover[2]}) = {PieceOf(c.mover[0]), 1, 0};
         EXPECT_EQ(Text(Legal(board, c.mover[1], c.mover[2])), Text(c.expected)) << c.what;
     }
 }
@@ -132,11 +129,12 @@ TEST(MoveRules, FlyingGeneralAndPinsAreCaughtBySelfCheck)
     // A knight alone between the kings has no move: blocking keeps all eight, the self-check stage removes
     // every one because each opens the column.
     CQiPan board = PositionBoard({{15, 9, 4}, {31, 0, 4}, {7, 5, 4}});
-    Square list[kSquareListSize];
-    int n = board.GetCandidateMoves(7, 5, 4, list);
-    n = board.FilterBlockedMoves(7, 5, 4, n, list, 1);
-    EXPECT_EQ(n, 8);
-    EXPECT_EQ(board.FilterSelfCheck(7, 5, 4, n, list), 0);
+    SquareList list;
+    board.GetCandidateMoves(PieceId{7}, {5, 4}, list);
+    EXPECT_EQ(board.FilterBlockedMoves(PieceId{7}, {5, 4}, list, 1), 8);
+    EXPECT_EQ(list.size(), 8);
+    EXPECT_EQ(board.FilterSelfCheck(PieceId{7}, {5, 4}, list), 0);
+    EXPECT_TRUE(list.empty());
 
     // A knight pinned against its king by a rook has no move; a pinned cannon keeps the moves along the pin.
     CQiPan pinned = PositionBoard({{15, 9, 4}, {7, 7, 4}, {25, 2, 4}, {31, 0, 3}});
@@ -170,9 +168,8 @@ TEST(MoveRules, EvaluateMoveFlagsCaptureCheckAndDiscoveredCheck)
     for (const auto& c : cases) {
         CQiPan board = PositionBoard({{15, 9, 3}, {31, 0, 4}, {9, 5, 4}});
         for (auto& p : c.pieces)
-            board.Cells[p[1] * kColumns + p[2]] = {p[0], 0, 0, 1, 0};
-        board.Selection = {c.mover[0], c.mover[1], c.mover[2], 0, 1};
-        EXPECT_EQ(board.EvaluateMoveFlags(c.to.row, c.to.column), c.flags) << c.what;
+            board.Cell({p[1], p[2]}) = {PieceOf(p[0]), 1, 0};
+        EXPECT_EQ(board.EvaluateMoveFlags(PieceOf(c.mover[0]), {{c.mover[1], c.mover[2]}, c.to}), c.flags) << c.what;
     }
 }
 
@@ -187,32 +184,25 @@ TEST(MoveRules, EvaluateMoveLeavesTheBoardAsItWas)
         Square to;
     } cases[] = {{{6, 7, 4}, {3, 4}}, {{6, 7, 4}, {7, 7}}, {{5, 7, 1}, {0, 1}}, {{9, 9, 0}, {7, 0}}};
     for (const auto& c : cases) {
-        board.Selection = {c.mover[0], c.mover[1], c.mover[2], 0, 1};
-        int count = -1;
-        Square chased[kSquareListSize];
-        board.EvaluateMove(c.to.row, c.to.column, &count, chased);
-        Square list[kSquareListSize];
-        board.GetLegalMoves(list);
+        ChasedList chased;
+        board.EvaluateMove(PieceOf(c.mover[0]), {{c.mover[1], c.mover[2]}, c.to}, &chased);
+        SquareList list;
+        board.GetLegalMoves(PieceOf(c.mover[0]), {c.mover[1], c.mover[2]}, list);
         EXPECT_EQ(CellValues(board), before);
     }
     // An empty destination without check gives 0.
-    board.Selection = {9, 9, 0, 0, 1};
-    EXPECT_EQ(board.EvaluateMoveFlags(8, 0), 0);
+    EXPECT_EQ(board.EvaluateMoveFlags(PieceId{9}, {{9, 0}, {8, 0}}), 0);
 }
 
 TEST(MoveRules, EvaluateMoveGivesTheChasedPiecesInAListOfFour)
 {
     // The rook stepping next to an unprotected knight chases it. The rules look at every square the rook reaches
-    // before they count, yet the caller's list only ever holds the chased pieces (ASan sees any write past it).
+    // before they count, yet the caller's list only ever holds the chased pieces.
     CQiPan board = PositionBoard({{15, 9, 3}, {31, 0, 5}, {9, 5, 8}, {23, 5, 0}});
-    board.Selection = {9, 5, 8, 0, 1};
-    int count = -1;
-    Square chased[4] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
-    EXPECT_EQ(board.EvaluateMove(5, 1, &count, chased), 0);
-    ASSERT_EQ(count, 1);
-    EXPECT_EQ(chased[0].row, 5);
-    EXPECT_EQ(chased[0].column, 0);
-    EXPECT_EQ(chased[1].row, -1);
+    ChasedList chased;
+    EXPECT_EQ(board.EvaluateMove(PieceId{9}, {{5, 8}, {5, 1}}, &chased), 0);
+    ASSERT_EQ(chased.size(), 1);
+    EXPECT_EQ(chased[0], (Square{5, 0}));
 }
 
 TEST(MoveRules, HiddenPiecesAndEmptyOccupiedSquaresDoNotCount)
@@ -220,32 +210,35 @@ TEST(MoveRules, HiddenPiecesAndEmptyOccupiedSquaresDoNotCount)
     CQiPan board = StartBoard();
     // A piece id left on a square with occupied 0 is absent: hiding the pawn on (6,0) opens the file up to the
     // Black pawn on (3,0).
-    board.Cells[6 * kColumns + 0].occupied = 0;
+    board.Cell({6, 0}).occupied = 0;
     EXPECT_EQ(Text(Legal(board, 9, 0)), Text({{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}));
     // A square marked occupied without a piece neither blocks nor counts for a side.
-    board.Cells[5 * kColumns + 0] = {-1, 0, 0, 1, 0};
+    board.Cell({5, 0}) = {kNoPiece, 1, 0};
     EXPECT_EQ(Text(Legal(board, 9, 0)), Text({{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}}));
     SideList side;
-    EXPECT_EQ(board.FindPiecesOfSide(1, side.data()), 15);
+    EXPECT_EQ(board.FindPiecesOfSide(kRed, side), 15);
     EXPECT_EQ(board.CountBetweenInColumn(0, 9, 3), 0);
-    EXPECT_EQ(board.FindPiece(0), (Square{-1, -1}));
+    EXPECT_EQ(board.FindPiece(PieceId{0}), (Square{-1, -1}));
 }
 
 TEST(MoveRules, NoCandidatesForBadInput)
 {
-    Square list[kSquareListSize];
+    SquareList list;
     struct Case {
         int piece, row, column;
     } cases[] = {{9, -1, 0}, {9, 0, -1}, {9, 10, 0}, {-1, 5, 5}, {32, 5, 5}, {1000, 5, 5}};
-    for (const auto& c : cases)
-        EXPECT_EQ(rules::GetCandidateMoves(c.piece, c.row, c.column, list), 0);
+    for (const auto& c : cases) {
+        list.push_back({0, 0}); // a list handed in with entries comes back empty
+        EXPECT_EQ(rules::GetCandidateMoves(PieceOf(c.piece), {c.row, c.column}, list), 0);
+        EXPECT_TRUE(list.empty());
+    }
+    // A piece id that is no piece (what a damaged record or the wire may give) has no candidates either.
+    EXPECT_EQ(rules::GetCandidateMoves(static_cast<PieceId>(40), {5, 5}, list), 0);
     CQiPan board = StartBoard();
-    board.Selection = {-1, 9, 0, 0, 1};
-    EXPECT_EQ(board.GetLegalMoves(list), 0);
-    EXPECT_EQ(board.EvaluateMoveFlags(8, 0), 0);
-    board.Selection = {9, 9, 0, 0, 1};
-    EXPECT_EQ(board.EvaluateMoveFlags(10, 0), 0);
-    EXPECT_EQ(board.CanReach(-1, 0, 9, 9, 0, 1), 0);
+    EXPECT_EQ(board.GetLegalMoves(kNoPiece, {9, 0}, list), 0);
+    EXPECT_EQ(board.EvaluateMoveFlags(kNoPiece, {{9, 0}, {8, 0}}), 0);
+    EXPECT_EQ(board.EvaluateMoveFlags(PieceId{9}, {{9, 0}, {10, 0}}), 0);
+    EXPECT_EQ(board.CanReach({-1, 0}, PieceId{9}, {9, 0}, 1), 0);
 }
 
 // The generator's quick attack test must answer as AttacksKing asked for every piece of the side, on any board,
@@ -263,15 +256,15 @@ TEST(MoveRules, QuickAttackTestAgreesWithAttacksKingOnRandomBoards)
                 continue;
             int s = square(rng);
             if (map.at[s] < 0)
-                map.at[s] = static_cast<std::int8_t>(piece);
+                map.at[s] = static_cast<PieceId>(piece);
         }
-        for (int colour : {kRed, kBlack}) {
+        for (Colour colour : {kRed, kBlack}) {
             SideList side;
-            int n = rules::FindPiecesOfSide(map, colour, side.data());
+            rules::FindPiecesOfSide(map, colour, side);
             bool any = false;
-            for (int i = 0; i < n && !any; ++i)
-                any = rules::AttacksKing(map, map.Get(side[i]), side[i].row, side[i].column) != 0;
-            ASSERT_EQ(rules::SideAttacksKing(map, colour), any) << ToFen(map, true) << " colour " << colour;
+            for (int i = 0; i < side.size() && !any; ++i)
+                any = rules::AttacksKing(map, map.Get(side[i]), side[i]) != 0;
+            ASSERT_EQ(rules::SideAttacksKing(map, colour), any) << ToFen(map, true) << " colour " << int{colour};
             checks += any;
         }
     }

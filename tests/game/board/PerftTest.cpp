@@ -40,7 +40,7 @@ TEST(Perft, DivideSplitsTheTotalByRootMove)
     int roots = 0;
     std::uint64_t total = PerftDivide(StartPieceMap(), true, 2, [&](const rules::BoardMove& m, std::uint64_t n) {
         PieceMap next = StartPieceMap();
-        next.Move({m.from / 9, m.from % 9}, {m.to / 9, m.to % 9});
+        next.Move({SquareAt(m.from), SquareAt(m.to)});
         EXPECT_EQ(n, Perft(next, false, 1));
         sum += n;
         ++roots;

@@ -13,11 +13,11 @@ struct CheckShuffle {
     Square rook{5, 0};
 
     // The rook's next checking square: the row the king stands on.
-    Square Next() const { return {board.FindPiece(31).row, 0}; }
+    Square Next() const { return {board.FindPiece(PieceId{31}).row, 0}; }
     int Ask() const
     {
         Square to = Next();
-        return board.IsPerpetualCheck(9, to.row, to.column, rook.row, rook.column);
+        return board.IsPerpetualCheck(PieceId{9}, {.from = {rook.row, rook.column}, .to = {to.row, to.column}});
     }
     void Check()
     {
@@ -27,7 +27,7 @@ struct CheckShuffle {
     }
     void KingSteps()
     {
-        Square k = board.FindPiece(31);
+        Square k = board.FindPiece(PieceId{31});
         Play(board, k.row, 4, 1 - k.row, 4);
     }
 };
@@ -48,7 +48,7 @@ TEST(PerpetualRules, SeventhCheckBySameRookIsRefusedAtTwelveRecords)
     game.KingSteps();
     EXPECT_EQ(game.Ask(), 1);
     // A move that gives no check is never refused.
-    EXPECT_EQ(game.board.IsPerpetualCheck(9, game.rook.row, 1, game.rook.row, 0), 0);
+    EXPECT_EQ(game.board.IsPerpetualCheck(PieceId{9}, {.from = {game.rook.row, 0}, .to = {game.rook.row, 1}}), 0);
 }
 
 TEST(PerpetualRules, OneQuietMoveStartsTheCountAgain)
@@ -126,7 +126,7 @@ TEST(PerpetualRules, ChecksByTwoOrThreePiecesNeedLongerRuns)
     for (const auto& c : cases) {
         CQiPan board = PositionBoard({{15, 9, 3}, {9, 5, 0}, {10, 9, 8}, {5, 7, 1}, {6, 7, 7}, {31, 0, 4}});
         board.MoveList = History(c.pieces, c.checks, c.leadingReply);
-        EXPECT_EQ(board.IsPerpetualCheck(9, 0, 0, 5, 0), c.refused) << c.what << " (" << board.GetMoveCount() << ")";
+        EXPECT_EQ(board.IsPerpetualCheck(PieceId{9}, {.from = {5, 0}, .to = {0, 0}}), c.refused) << c.what << " (" << board.GetMoveCount() << ")";
     }
 }
 
@@ -139,7 +139,7 @@ struct ChaseGame {
         const int cannon[4] = {2, 6, 7, 1};
         int rook = 0;
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(board.IsPerpetualChase(9, 5, cannon[i], 5, rook), 0);
+            EXPECT_EQ(board.IsPerpetualChase(PieceId{9}, {.from = {5, rook}, .to = {5, cannon[i]}}), 0);
             MoveRecord r = Play(board, 5, rook, 5, cannon[i]);
             EXPECT_EQ(r.chased[0], 21);
             EXPECT_EQ(r.chased[1], -1);
@@ -153,13 +153,13 @@ TEST(PerpetualRules, FourthChaseOfTheSameFleeingPieceIsRefused)
 {
     ChaseGame game;
     ASSERT_EQ(game.board.GetMoveCount(), 6);
-    EXPECT_EQ(game.board.IsPerpetualChase(9, 5, 1, 5, 7), 1); // along the cannon's new column
-    EXPECT_EQ(game.board.IsPerpetualChase(9, 2, 7, 5, 7), 1); // along row 2
-    EXPECT_EQ(game.board.IsPerpetualChase(9, 4, 7, 5, 7), 0); // no attack on the cannon
-    EXPECT_EQ(game.board.IsPerpetualCheck(9, 5, 1, 5, 7), 0);
+    EXPECT_EQ(game.board.IsPerpetualChase(PieceId{9}, {.from = {5, 7}, .to = {5, 1}}), 1); // along the cannon's new column
+    EXPECT_EQ(game.board.IsPerpetualChase(PieceId{9}, {.from = {5, 7}, .to = {2, 7}}), 1); // along row 2
+    EXPECT_EQ(game.board.IsPerpetualChase(PieceId{9}, {.from = {5, 7}, .to = {4, 7}}), 0); // no attack on the cannon
+    EXPECT_EQ(game.board.IsPerpetualCheck(PieceId{9}, {.from = {5, 7}, .to = {5, 1}}), 0);
     // Five records are never enough.
     game.board.MoveList.erase(game.board.MoveList.begin());
-    EXPECT_EQ(game.board.IsPerpetualChase(9, 5, 1, 5, 7), 0);
+    EXPECT_EQ(game.board.IsPerpetualChase(PieceId{9}, {.from = {5, 7}, .to = {5, 1}}), 0);
 }
 
 TEST(PerpetualRules, ChaseNeedsTheSamePiecesAndAChasedKnightToRookOrCannon)
@@ -188,7 +188,7 @@ TEST(PerpetualRules, ChaseNeedsTheSamePiecesAndAChasedKnightToRookOrCannon)
                 for (int i = 0; i < 4; ++i)
                     r.chased[i] = c.chased[i];
         }
-        EXPECT_EQ(game.board.IsPerpetualChase(9, 5, 1, 5, 7), c.refused) << c.what;
+        EXPECT_EQ(game.board.IsPerpetualChase(PieceId{9}, {.from = {5, 7}, .to = {5, 1}}), c.refused) << c.what;
     }
     // A pawn or the king may be chased for ever: the same pattern with them as the fleeing piece is allowed.
     for (int q : {16, 20, 31}) {
@@ -197,9 +197,9 @@ TEST(PerpetualRules, ChaseNeedsTheSamePiecesAndAChasedKnightToRookOrCannon)
             game.board.MoveList[i].piece = q;
         for (int i : {0, 2, 4})
             game.board.MoveList[i].chased[0] = q;
-        Square cannon = game.board.FindPiece(21);
-        game.board.Cells[cannon.row * 9 + cannon.column].piece = q; // q stands where the cannon fled
-        EXPECT_EQ(game.board.IsPerpetualChase(9, 5, 1, 5, 7), 0) << q;
+        Square cannon = game.board.FindPiece(PieceId{21});
+        game.board.Cell(cannon).piece = PieceOf(q); // q stands where the cannon fled
+        EXPECT_EQ(game.board.IsPerpetualChase(PieceId{9}, {.from = {5, 7}, .to = {5, 1}}), 0) << q;
     }
 }
 
@@ -217,10 +217,10 @@ TEST(PerpetualRules, ProtectionCountsCannonScreensAndOnlyThem)
     for (const auto& c : cases) {
         CQiPan board = PositionBoard({{15, 9, 3}, {31, 0, 4}, {25, 2, 0}, {21, 2, 8}});
         for (auto& p : c.extra)
-            board.Cells[p[1] * 9 + p[2]] = {p[0], 0, 0, 1, 0};
+            board.Cell({p[1], p[2]}) = {PieceOf(p[0]), 1, 0};
         SideList list;
-        int n = board.FindUnprotectedPieces(0, list.data());
-        EXPECT_EQ(SquaresText(list.data(), n),
+        board.FindUnprotectedPieces(kBlack, list);
+        EXPECT_EQ(SquaresText(list),
                   SquaresText(c.unprotected.data(), static_cast<int>(c.unprotected.size())))
             << c.what;
     }
@@ -230,24 +230,33 @@ TEST(PerpetualRules, FiveOrMoreChasedPiecesCountAsNone)
 {
     // A Red knight on (4,4) and Black pieces that protect nothing on its squares.
     CQiPan board = PositionBoard({{15, 9, 3}, {31, 0, 4}, {7, 4, 4}, {29, 3, 2}, {30, 2, 3}, {27, 2, 5}, {28, 3, 6}});
-    Square list[kSquareListSize];
-    EXPECT_EQ(board.GetChasedPieces(7, 4, 4, list), 4);
-    EXPECT_EQ(SquaresText(list, 4), "(3,2) (2,3) (2,5) (3,6)");
-    board.Cells[5 * 9 + 6] = {16, 0, 0, 1, 0}; // a fifth
-    EXPECT_EQ(board.GetChasedPieces(7, 4, 4, list), 0);
+    SquareList list;
+    EXPECT_EQ(board.GetChasedPieces(PieceId{7}, {4, 4}, list), 4);
+    EXPECT_EQ(SquaresText(list), "(3,2) (2,3) (2,5) (3,6)");
+    board.Cell({5, 6}) = {PieceOf(16), 1, 0}; // a fifth
+    EXPECT_EQ(board.GetChasedPieces(PieceId{7}, {4, 4}, list), 0);
+    EXPECT_TRUE(list.empty());
     // The chased squares of EvaluateMove follow the same cut.
-    board.Cells[4 * 9 + 4] = {-1, 0, 0, 0, 0};
-    board.Cells[6 * 9 + 5] = {7, 0, 0, 1, 0};
-    board.Selection = {7, 6, 5, 0, 1};
-    int count = -1;
-    EXPECT_EQ(board.EvaluateMove(4, 4, &count, list), 0);
-    EXPECT_EQ(count, 0);
+    board.Cell({4, 4}) = BoardCell{};
+    board.Cell({6, 5}) = {PieceOf(7), 1, 0};
+    ChasedList chased;
+    chased.push_back({0, 0});
+    EXPECT_EQ(board.EvaluateMove(PieceId{7}, {{6, 5}, {4, 4}}, &chased), 0);
+    EXPECT_TRUE(chased.empty());
     // FilterChased drops empty squares and protected pieces and refuses bad input.
-    Square some[kSquareListSize] = {{3, 2}, {4, 4}, {0, 4}, {5, 6}};
-    EXPECT_EQ(board.FilterChased(7, 6, 5, 4, some), 3);
-    EXPECT_EQ(SquaresText(some, 3), "(3,2) (0,4) (5,6)");
-    EXPECT_EQ(board.FilterChased(7, -1, 5, 4, some), 0);
-    EXPECT_EQ(board.FilterChased(7, 6, 5, 0, some), 0);
+    auto some = [] {
+        SquareList l;
+        for (Square s : {Square{3, 2}, Square{4, 4}, Square{0, 4}, Square{5, 6}})
+            l.push_back(s);
+        return l;
+    };
+    SquareList kept = some();
+    EXPECT_EQ(board.FilterChased(PieceId{7}, {6, 5}, kept), 3);
+    EXPECT_EQ(SquaresText(kept), "(3,2) (0,4) (5,6)");
+    kept = some();
+    EXPECT_EQ(board.FilterChased(PieceId{7}, {-1, 5}, kept), 0);
+    kept.clear();
+    EXPECT_EQ(board.FilterChased(PieceId{7}, {6, 5}, kept), 0);
 }
 
 TEST(PerpetualRules, RefusalTexts)

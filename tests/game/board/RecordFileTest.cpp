@@ -110,7 +110,7 @@ std::vector<MoveRecord> SampleMoves(int plies, unsigned seed = 3)
     CQiPan board = StartBoard();
     std::mt19937 rng(seed);
     while (board.GetMoveCount() < plies) {
-        rules::BoardMove moves[rules::kMaxSideMoves];
+        rules::BoardMoveList moves;
         int n = rules::GenerateLegalMoves(board.Pieces(), board.GetMoveCount() % 2 ? kBlack : kRed, moves);
         if (n == 0)
             break;
@@ -500,18 +500,18 @@ TEST_F(RecordFolder, AutoSaveWritesOnlyGamesWithMovesAndReplacesWithinTheSameSec
 {
     SetLocalTimeHook([] { return LocalTime{2026, 12, 18, 21, 30, 0}; });
     RecordStayInfo stay = SampleStay();
-    std::string saved;
+    RecordSaveResult saved;
     EXPECT_FALSE(AutoSaveRecord(SampleHeader(), stay, {}, &saved));
     const std::string folder = root_ / ("exe/" + std::string(reinterpret_cast<const char*>(u8"棋谱")));
     EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
 
     std::vector<MoveRecord> moves = SampleMoves(6);
     ASSERT_TRUE(AutoSaveRecord(SampleHeader(), stay, moves, &saved));
-    EXPECT_EQ(saved, folder + "/" + reinterpret_cast<const char*>(u8"红方(一级)_黑方(大师)_20261218213000.pjv"));
-    EXPECT_EQ(ReadBytes(saved).size(), 2844u + 6 * 64);
+    EXPECT_EQ(saved.path, folder + "/" + reinterpret_cast<const char*>(u8"红方(一级)_黑方(大师)_20261218213000.pjv"));
+    EXPECT_EQ(ReadBytes(saved.path).size(), 2844u + 6 * 64);
     moves.resize(4);
     ASSERT_TRUE(AutoSaveRecord(SampleHeader(), stay, moves, &saved));
-    EXPECT_EQ(ReadBytes(saved).size(), 2844u + 4 * 64);
+    EXPECT_EQ(ReadBytes(saved.path).size(), 2844u + 4 * 64);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
     // An empty game saved on request is the header and the records only.

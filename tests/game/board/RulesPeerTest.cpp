@@ -149,7 +149,7 @@ std::vector<std::pair<PieceMap, bool>> RandomPositions(std::size_t count)
         PieceMap map = StartPieceMap();
         bool red = true;
         for (int ply = 0; ply < 160 && out.size() < count; ++ply) {
-            rules::BoardMove moves[rules::kMaxSideMoves];
+            rules::BoardMoveList moves;
             int n = rules::GenerateLegalMoves(map, red ? kRed : kBlack, moves);
             if (ply % 3 == 0 || n == 0 || rules::SideAttacksKing(map, red ? kBlack : kRed))
                 out.push_back({map, red});
@@ -160,14 +160,14 @@ std::vector<std::pair<PieceMap, bool>> RandomPositions(std::size_t count)
             unsigned style = rng() % 4;
             for (int i = 0; i < n && style < 2; ++i) {
                 PieceMap next = map;
-                next.Move({moves[i].from / 9, moves[i].from % 9}, {moves[i].to / 9, moves[i].to % 9});
+                next.Move({SquareAt(moves[i].from), SquareAt(moves[i].to)});
                 bool wanted = style == 0 ? rules::SideAttacksKing(next, red ? kRed : kBlack) : map.at[moves[i].to] >= 0;
                 if (wanted) {
                     pick = i;
                     break;
                 }
             }
-            map.Move({moves[pick].from / 9, moves[pick].from % 9}, {moves[pick].to / 9, moves[pick].to % 9});
+            map.Move({SquareAt(moves[pick].from), SquareAt(moves[pick].to)});
             red = !red;
         }
     }
@@ -203,7 +203,7 @@ TEST(RulesPeer, LegalMovesAgreeWithFairyStockfish)
             if (colon != std::string::npos && colon >= 4 && colon <= 6)
                 theirs.insert(l.substr(0, colon));
         }
-        rules::BoardMove moves[rules::kMaxSideMoves];
+        rules::BoardMoveList moves;
         int n = rules::GenerateLegalMoves(map, red ? kRed : kBlack, moves);
         std::set<std::string> ours;
         for (int i = 0; i < n; ++i)
