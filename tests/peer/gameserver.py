@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Independent test game server for the client's transport, written from the wire formats.
 
-It listens on 127.0.0.1 (a free port unless --port is given), prints "PORT <n>" as its first line on stdout and
-then one JSON object per line for everything it sees (greeting, packets, messages, faults it meets). It stops
-by itself after --lifetime seconds, or when its standard input is closed.
+It listens on 127.0.0.1 and ::1 (one port, a free one unless --port is given), prints "PORT <n>" as its first
+line on stdout and then one JSON object per line for everything it sees (greeting, packets, messages, faults it
+meets). It stops by itself after --lifetime seconds, or when its standard input is closed.
 
 Wire format (all integers 32-bit little-endian):
   greeting  [u32 n][n bytes]                        "Hello! Play Gateway." with its NUL, n = 21
@@ -52,6 +52,7 @@ Control line on stdin: {"conn": n or "last", "actions": [...]}.
 """
 
 import argparse
+import errno
 import json
 import os
 import select
@@ -436,22 +437,54 @@ class Connection:
 
 # ---------------------------------------------------------------------------------------------------- server
 
+def listen_loopback(port):
+    """Listening sockets on 127.0.0.1 and ::1 with one port (a free one for 0): a client or proxy that resolves
+    "localhost" reaches the server whichever address it tries first. ::1 is left out where the machine has no
+    IPv6; "localhost" then has no IPv6 address either."""
+    for _ in range(50):
+        v4 = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        v4.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        v4.bind(("127.0.0.1", port))
+        v4.listen(16)
+        try:
+            v6 = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+        except OSError:
+            return [v4]
+        v6.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        v6.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+        try:
+            v6.bind(("::1", v4.getsockname()[1]))
+        except OSError as e:
+            v6.close()
+            if e.errno == errno.EADDRINUSE and port == 0:
+                v4.close()
+                continue  # that port is taken on ::1: try another free one
+            if e.errno in (errno.EADDRNOTAVAIL, errno.EAFNOSUPPORT):
+                return [v4]
+            raise
+        v6.listen(16)
+        return [v4, v6]
+    raise OSError(errno.EADDRINUSE, "no port free on both 127.0.0.1 and ::1")
+
+
 class Server:
     def __init__(self, script, port):
         self.script = script
         self.key = bytes.fromhex(script.get("key", "000102030405060708090a0b0c0d0e0f"))
         self.chunk = int(script.get("chunk", 4000))
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", port))
-        self.listener.listen(16)
+        self.listeners = listen_loopback(port)
+        self.port = self.listeners[0].getsockname()[1]
         self.connections = []
         self.lock = threading.Lock()
 
-    def accept_loop(self):
+    def start(self):
+        for listener in self.listeners:
+            threading.Thread(target=self.accept_loop, args=(listener,), daemon=True).start()
+
+    def accept_loop(self, listener):
         while True:
             try:
-                sock, _ = self.listener.accept()
+                sock, _ = listener.accept()
             except OSError:
                 return
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -491,9 +524,9 @@ def main():
         with open(args.script, encoding="utf-8") as f:
             script = json.load(f)
     server = Server(script, args.port)
-    sys.stdout.write("PORT %d\n" % server.listener.getsockname()[1])
+    sys.stdout.write("PORT %d\n" % server.port)
     sys.stdout.flush()
-    threading.Thread(target=server.accept_loop, daemon=True).start()
+    server.start()
     deadline = time.monotonic() + args.lifetime
     stdin = sys.stdin.buffer
     pending = b""

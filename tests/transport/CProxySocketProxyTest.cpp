@@ -14,8 +14,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +27,8 @@ using proxytest::Child;
 using proxytest::FreeLoopbackPort;
 using proxytest::HaveProgram;
 using proxytest::ListeningProxy;
-using proxytest::LoopbackAddress;
+using proxytest::LookUpUser;
+using proxytest::LoopbackListener;
 using proxytest::ReadExactly;
 using proxytest::SendAllBlocking;
 using proxytest::TempDir;
@@ -61,40 +60,25 @@ std::string Fill(std::string text, const std::vector<std::pair<std::string, std:
     return text;
 }
 
-// The loopback target: accepts connections for a bounded time; each gets "GAME", and "ping" is answered "pong".
+// The loopback target, on 127.0.0.1 and ::1 (the daemons reach it by the name "localhost" too): accepts
+// connections for a bounded time; each gets "GAME", and "ping" is answered "pong".
 class Target
 {
 public:
-    Target()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a = LoopbackAddress();
-        socklen_t length = sizeof a;
-        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(m_fd, 8);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
+    Target() : m_thread([this] { Serve(); }) {}
     ~Target()
     {
         m_stop = true;
         m_thread.join();
-        close(m_fd);
     }
-    unsigned short Port() const { return m_port; }
+    unsigned short Port() const { return m_listener.Port(); }
 
 private:
     void Serve()
     {
         const std::uint64_t end = MonotonicMs() + 200000;
         while (!m_stop && MonotonicMs() < end) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            const int c = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            const int c = m_listener.Accept(50);
             if (c < 0)
                 continue;
             std::string got;
@@ -104,8 +88,7 @@ private:
         }
     }
 
-    int m_fd = -1;
-    unsigned short m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -126,7 +109,11 @@ void CheckThrough(int fd)
 class RealProxy : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetResolverHook(ResolveLoopbackOnly); }
+    void SetUp() override
+    {
+        ASSERT_NE(m_target.Port(), 0) << "no loopback port for the target";
+        SetResolverHook(ResolveLoopbackOnly);
+    }
     void TearDown() override { SetResolverHook({}); }
 
     // Starts a daemon and waits for its port; the test fails with the package's name when it is missing.
@@ -167,8 +154,15 @@ protected:
     void StartDante(Child& dante, const std::string& method, unsigned short* port)
     {
         *port = FreeLoopbackPort();
-        ASSERT_TRUE(m_dir.Write("danted.conf", Fill(ReadTemplate("danted.conf.in"),
-                                                    {{"PORT", std::to_string(*port)}, {"SOCKSMETHOD", method}})));
+        // Started by root, dante works as nobody; started by another user, as that user (it cannot switch).
+        proxytest::UserEntry me;
+        ASSERT_TRUE(LookUpUser(nullptr, &me));
+        const bool root = getuid() == 0;
+        ASSERT_TRUE(m_dir.Write("danted.conf",
+                                Fill(ReadTemplate("danted.conf.in"), {{"PORT", std::to_string(*port)},
+                                                                      {"SOCKSMETHOD", method},
+                                                                      {"PRIVILEGED", root ? "root" : me.name},
+                                                                      {"UNPRIVILEGED", root ? "nobody" : me.name}})));
         ASSERT_NO_FATAL_FAILURE(StartDaemon(dante, "dante-server",
                                             {"/usr/sbin/danted", "-f", m_dir.File("danted.conf"), "-N", "1"}, *port,
                                             m_dir.File("danted.log")));
@@ -205,15 +199,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartDaemon(sshd, "openssh-server",
                                             {"/usr/sbin/sshd", "-D", "-e", "-f", m_dir.File("sshd_config")}, sshPort,
                                             m_dir.File("sshd.log")));
-        const passwd* me = getpwuid(getuid());
-        ASSERT_NE(me, nullptr);
+        proxytest::UserEntry me;
+        ASSERT_TRUE(LookUpUser(nullptr, &me));
         *socksPort = FreeLoopbackPort();
         ASSERT_NO_FATAL_FAILURE(
             StartDaemon(ssh, "openssh-client",
                         {"/usr/bin/ssh", "-N", "-D", "127.0.0.1:" + std::to_string(*socksPort), "-p",
                          std::to_string(sshPort), "-i", m_dir.File("userkey"), "-F", "/dev/null", "-o",
                          "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", "-o",
-                         "ExitOnForwardFailure=yes", std::string(me->pw_name) + "@127.0.0.1"},
+                         "ExitOnForwardFailure=yes", me.name + "@127.0.0.1"},
                         *socksPort, m_dir.File("ssh.log")));
     }
 
@@ -238,13 +232,17 @@ protected:
     {
         ASSERT_TRUE(HaveProgram("/usr/sbin/squid")) << "/usr/sbin/squid is missing: install squid";
         ASSERT_TRUE(HaveProgram("/usr/lib/squid/basic_ncsa_auth")) << "basic_ncsa_auth is missing: install squid";
-        const passwd* proxyUser = getpwnam("proxy");
-        ASSERT_NE(proxyUser, nullptr) << "no user proxy: install squid";
-        // squid works as user proxy and must read and write its folder.
-        chmod(m_dir.Path().c_str(), 0755);
-        ASSERT_EQ(chown(m_dir.Path().c_str(), proxyUser->pw_uid, proxyUser->pw_gid), 0);
+        // Started by root, squid works as user proxy and must read and write its folder; started by another
+        // user, it stays that user.
+        if (getuid() == 0) {
+            proxytest::UserEntry proxyUser;
+            ASSERT_TRUE(LookUpUser("proxy", &proxyUser)) << "no user proxy: install squid";
+            chmod(m_dir.Path().c_str(), 0755);
+            ASSERT_EQ(chown(m_dir.Path().c_str(), proxyUser.uid, proxyUser.gid), 0);
+        }
         if (auth) {
             // The password file in the Apache MD5 form that basic_ncsa_auth reads.
+            ASSERT_TRUE(HaveProgram("/usr/bin/openssl")) << "/usr/bin/openssl is missing: install openssl";
             Child openssl;
             ASSERT_TRUE(openssl.Start({"/usr/bin/openssl", "passwd", "-apr1", "pass"}));
             std::string hash;
@@ -265,8 +263,7 @@ protected:
 
     // An HTTP proxy started by `start`, open and then asking for the user "user" with the password "pass":
     // the open one lets anybody through, the other only the right credentials.
-    template <typename Start>
-    void ExpectHttpProxyConnects(Start start, const char* authName)
+    template <typename Start> void ExpectHttpProxyConnects(Start start, const char* authName)
     {
         for (bool auth : {false, true}) {
             SCOPED_TRACE(auth ? authName : "open");
@@ -443,18 +440,18 @@ TEST_F(RealProxy, GameServerThroughEveryProxyType)
     const struct {
         const char* name;
         int type;
-        const char* host;
         unsigned short proxyPort;
+        const char* host;
         const char* user;
         const char* password;
     } cases[] = {
-        {"direct", PROXY_NONE, "127.0.0.1", 0, "", ""},
-        {"socks4 through dante", PROXY_SOCKS4, "127.0.0.1", dantePort, "", ""},
-        {"socks4a by name through ssh -D", PROXY_SOCKS4A, "localhost", sshPort, "", ""},
-        {"socks5 by name through dante", PROXY_SOCKS5, "localhost", dantePort, "", ""},
-        {"socks5 with credentials through microsocks", PROXY_SOCKS5, "127.0.0.1", microsocksPort, "alice", "secret"},
-        {"http with credentials through tinyproxy", PROXY_HTTP11, "localhost", tinyproxyPort, "user", "pass"},
-        {"http with credentials through squid", PROXY_HTTP11, "127.0.0.1", squidPort, "user", "pass"},
+        {"direct", PROXY_NONE, 0, "127.0.0.1", "", ""},
+        {"socks4 through dante", PROXY_SOCKS4, dantePort, "127.0.0.1", "", ""},
+        {"socks4a by name through ssh -D", PROXY_SOCKS4A, sshPort, "localhost", "", ""},
+        {"socks5 by name through dante", PROXY_SOCKS5, dantePort, "localhost", "", ""},
+        {"socks5 with credentials through microsocks", PROXY_SOCKS5, microsocksPort, "127.0.0.1", "alice", "secret"},
+        {"http with credentials through tinyproxy", PROXY_HTTP11, tinyproxyPort, "localhost", "user", "pass"},
+        {"http with credentials through squid", PROXY_HTTP11, squidPort, "127.0.0.1", "user", "pass"},
     };
     int connection = 0;
     for (const auto& c : cases) {

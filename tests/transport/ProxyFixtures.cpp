@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,13 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-extern char** environ;
 
 namespace proxytest {
 
@@ -79,6 +78,7 @@ bool Child::Start(const std::vector<std::string>& argv, const std::string& stder
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -229,6 +229,77 @@ unsigned short FreeLoopbackPort()
     return port;
 }
 
+namespace {
+
+int ListenOn(int family, const sockaddr* address, socklen_t length)
+{
+    const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (family == AF_INET6)
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (bind(fd, address, length) != 0 || listen(fd, 16) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+LoopbackListener::LoopbackListener()
+{
+    for (int attempt = 0; attempt < 50 && m_port == 0; ++attempt) {
+        sockaddr_in v4 = LoopbackAddress();
+        m_v4 = ListenOn(AF_INET, reinterpret_cast<sockaddr*>(&v4), sizeof v4);
+        socklen_t length = sizeof v4;
+        if (m_v4 < 0 || getsockname(m_v4, reinterpret_cast<sockaddr*>(&v4), &length) != 0)
+            break;
+        sockaddr_in6 v6{};
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = v4.sin_port;
+        v6.sin6_addr = in6addr_loopback;
+        m_v6 = ListenOn(AF_INET6, reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+        if (m_v6 >= 0 || errno == EADDRNOTAVAIL || errno == EAFNOSUPPORT) {
+            m_port = ntohs(v4.sin_port);
+        } else {
+            close(m_v4); // the port is taken on ::1: another one
+            m_v4 = -1;
+        }
+    }
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    if (m_v4 >= 0)
+        close(m_v4);
+    if (m_v6 >= 0)
+        close(m_v6);
+}
+
+int LoopbackListener::Accept(int timeoutMs)
+{
+    if (m_port == 0)
+        return -1;
+    pollfd p[2] = {{m_v4, POLLIN, 0}, {m_v6, POLLIN, 0}};
+    const nfds_t count = m_v6 >= 0 ? 2 : 1;
+    int r;
+    do
+        r = poll(p, count, timeoutMs);
+    while (r < 0 && errno == EINTR);
+    for (nfds_t i = 0; r > 0 && i < count; ++i)
+        if (p[i].revents & POLLIN) {
+            const int c = accept4(p[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0)
+                return c;
+        }
+    return -1;
+}
+
 bool WaitForListener(unsigned short port, int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -242,6 +313,21 @@ bool WaitForListener(unsigned short port, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Clock::now() < deadline);
     return false;
+}
+
+bool LookUpUser(const char* name, UserEntry* out)
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    const int rc = name ? getpwnam_r(name, &entry, buffer, sizeof buffer, &found)
+                        : getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found);
+    if (rc != 0 || !found)
+        return false;
+    out->name = found->pw_name;
+    out->uid = found->pw_uid;
+    out->gid = found->pw_gid;
+    return true;
 }
 
 bool HaveProgram(const std::string& path)

@@ -56,8 +56,36 @@ private:
 sockaddr_in LoopbackAddress(unsigned short port = 0);
 // A TCP port on 127.0.0.1 that was free a moment ago.
 unsigned short FreeLoopbackPort();
+// Listening sockets on 127.0.0.1 and ::1 with one free port, for targets that tests reach by the name "localhost":
+// a daemon that resolves it tries ::1 first on a standard Debian machine, 127.0.0.1 first elsewhere. Where the
+// machine has no IPv6, only 127.0.0.1 (and "localhost" has no IPv6 address there either).
+class LoopbackListener
+{
+public:
+    LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    ~LoopbackListener();
+    // 0 when no port could be bound.
+    unsigned short Port() const { return m_port; }
+    // A connection accepted on either address within timeoutMs, or -1.
+    int Accept(int timeoutMs);
+
+private:
+    int m_v4 = -1;
+    int m_v6 = -1;
+    unsigned short m_port = 0;
+};
+
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForListener(unsigned short port, int timeoutMs);
+// A user account: the one named, or the current user's for a null name; false when there is none.
+struct UserEntry {
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+bool LookUpUser(const char* name, UserEntry* out);
 // Whether an executable exists at `path`.
 bool HaveProgram(const std::string& path);
 
