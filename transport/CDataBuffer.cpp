@@ -130,6 +130,13 @@ std::uint32_t CDataBuffer::Discard(std::uint32_t n)
     return n;
 }
 
+std::uint32_t CDataBuffer::Truncate(std::uint32_t n)
+{
+    if (n < GetSize())
+        m_end = m_begin + n;
+    return GetSize();
+}
+
 std::uint32_t CDataBuffer::ReadFront(void* destination, std::uint32_t n)
 {
     if (!destination || n > m_capacity)

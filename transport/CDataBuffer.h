@@ -50,6 +50,9 @@ public:
     // Drops the first `n` bytes and moves the rest to the front. `n` above the capacity drops nothing and gives 0;
     // `n` above the size drops everything. The number of bytes dropped.
     std::uint32_t Discard(std::uint32_t n);
+    // Keeps the first `n` bytes and drops those behind them; nothing changes when `n` is not below the size. The
+    // size afterwards.
+    std::uint32_t Truncate(std::uint32_t n);
     // As Discard, copying the dropped bytes to `destination` first; only bytes the buffer holds are copied, and
     // the result tells how many. Nothing happens (0) without a destination.
     std::uint32_t ReadFront(void* destination, std::uint32_t n);

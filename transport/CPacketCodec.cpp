@@ -12,15 +12,21 @@ namespace {
 // a decode into an encode.
 constexpr std::uint32_t kDirectionBits = CODEC_ENCODE | CODEC_DECODE;
 
+// Puts a layer prefix [flags, inputLength, 0, 0][body length] in front of the buffer, whose bytes are the body.
+bool PrependLayer(CDataBuffer& buffer, std::uint32_t flags, std::uint32_t inputLength)
+{
+    std::uint8_t prefix[kLayerPrefixBytes];
+    LayerHeader header;
+    header.flags = flags;
+    header.inputLength = inputLength;
+    WriteLayerPrefix(prefix, header, buffer.GetSize());
+    return buffer.Prepend(prefix, sizeof prefix) == sizeof prefix;
+}
+
 // Puts a stored-layer prefix [0, n, 0, 0][n] in front of the buffer.
 int StoreLayer(CDataBuffer& buffer)
 {
-    const std::uint32_t n = buffer.GetSize();
-    std::uint8_t prefix[kLayerPrefixBytes];
-    LayerHeader header;
-    header.inputLength = n;
-    WriteLayerPrefix(prefix, header, n);
-    return buffer.Prepend(prefix, sizeof prefix) == sizeof prefix ? 1 : 0;
+    return PrependLayer(buffer, 0, buffer.GetSize()) ? 1 : 0;
 }
 
 // Replaces the buffer by [flags, inputLength, 0, 0][n][body].
@@ -116,14 +122,16 @@ int CPacketCodec::CipherLayer(CDataBuffer& buffer, std::uint32_t direction)
         std::uint32_t blockLength = 0;
         if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, buffer.GetAt(0), n, nullptr, 0, &blockLength,
                                 flags | CODEC_ENCODE) ||
-            blockLength == 0)
+            blockLength <= n)
             return 0;
-        // Zero-filled, so that the block the cipher does not write (n a multiple of 16) travels as zero bytes.
-        std::vector<std::uint8_t> block(blockLength, 0);
-        if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, buffer.GetAt(0), n, block.data(), blockLength,
+        // The blocks are encrypted where the bytes stand, filled up with zero bytes to their length first, so that
+        // the block the cipher does not write (n a multiple of 16) travels as zero bytes.
+        static constexpr std::uint8_t kZeros[16] = {};
+        if (blockLength - n > sizeof kZeros || buffer.Append(kZeros, blockLength - n) != blockLength - n ||
+            !m_cipher.RunCipher(m_settings.key, m_settings.keyBits, buffer.GetAt(0), n, buffer.GetAt(0), blockLength,
                                 &blockLength, flags | CODEC_ENCODE))
             return 0;
-        return ReplaceByLayer(buffer, flags, n, block.data(), blockLength);
+        return PrependLayer(buffer, flags, n) ? 1 : 0;
     }
     LayerHeader header;
     std::uint32_t bodyLength = 0;
@@ -135,18 +143,15 @@ int CPacketCodec::CipherLayer(CDataBuffer& buffer, std::uint32_t direction)
     if (buffer.GetSize() - kLayerPrefixBytes != bodyLength || header.inputLength > bodyLength - bodyLength % 16)
         return 0;
     const std::uint32_t flags = (header.flags & ~kDirectionBits) | CODEC_DECODE;
-    const std::uint8_t* body = buffer.GetAt(kLayerPrefixBytes);
+    // The whole blocks are decrypted where they stand; the plain text is the first input length bytes of them.
+    std::uint8_t* body = buffer.GetAt(kLayerPrefixBytes);
     std::uint32_t outputLength = 0;
-    if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, body, bodyLength, nullptr, 0, &outputLength, flags) ||
-        outputLength == 0)
+    if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, body, bodyLength, body, bodyLength, &outputLength,
+                            flags))
         return 0;
-    std::vector<std::uint8_t> block(outputLength, 0);
-    if (!m_cipher.RunCipher(m_settings.key, m_settings.keyBits, body, bodyLength, block.data(), outputLength,
-                            &outputLength, flags))
-        return 0;
-    buffer.Clear();
-    return header.inputLength == 0 || buffer.Append(block.data(), header.inputLength) == header.inputLength ? 1
-                                                                                                               : 0;
+    buffer.Discard(kLayerPrefixBytes);
+    buffer.Truncate(header.inputLength);
+    return 1;
 }
 
 int CPacketCodec::TransformFile(const char*, const char*, std::uint32_t, std::uint32_t)

@@ -31,14 +31,11 @@ int SplitChunks(CDataBuffer& input, CDataBuffer& output, int chunkSize)
     return pieces;
 }
 
-int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
+int JoinChunkList(const std::uint8_t* list, std::uint32_t size, CDataBuffer& output, int limit)
 {
     output.Clear();
-    if (!IsValidChunkSize(limit)) {
-        input.Clear();
+    if (!IsValidChunkSize(limit) || (!list && size))
         return 0;
-    }
-    const std::uint32_t size = input.GetSize();
     // The joined bytes never outnumber the list's: one block for all of them. Without the memory the pieces
     // below fail one by one as they are moved.
     try {
@@ -49,7 +46,7 @@ int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
     int pieces = 0;
     int result = -1;
     while (result < 0 && size - offset > 4) {
-        const auto n = LoadLe32Signed(input.GetAt(offset));
+        const auto n = LoadLe32Signed(list + offset);
         offset += 4;
         if (n > limit) {
             LogPrintf("packet length error! len = %ld", static_cast<long>(n));
@@ -59,7 +56,7 @@ int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
             result = 0;
         } else {
             try {
-                if (n > 0 && output.Append(input.GetAt(offset), static_cast<std::uint32_t>(n)) == 0) {
+                if (n > 0 && output.Append(list + offset, static_cast<std::uint32_t>(n)) == 0) {
                     LogPrintf("packet decompose error! len = %ld", static_cast<long>(n));
                     result = 0;
                 }
@@ -71,10 +68,16 @@ int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
             ++pieces;
         }
     }
-    input.Clear();
     if (result == 0) {
         output.Clear();
         return 0;
     }
+    return pieces;
+}
+
+int JoinChunks(CDataBuffer& input, CDataBuffer& output, int limit)
+{
+    const int pieces = JoinChunkList(input.GetAt(0), input.GetSize(), output, limit);
+    input.Clear();
     return pieces;
 }

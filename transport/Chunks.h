@@ -20,6 +20,10 @@ inline bool IsValidChunkSize(int chunkSize)
 // nothing done when the chunk size is outside 1..4000.
 int SplitChunks(CDataBuffer& input, CDataBuffer& output, int chunkSize);
 
+// Joins the pieces of the chunk list of `size` bytes at `list` into `output`, as JoinChunks does (which runs it
+// over its input): the same logs and results.
+int JoinChunkList(const std::uint8_t* list, std::uint32_t size, CDataBuffer& output, int limit);
+
 // Joins the pieces of `input` into `output`. Empties the output first and consumes the input. A piece longer
 // than `limit` logs "packet length error! len = %ld"; a negative piece length, or one beyond the bytes left, logs
 // "packet decompose error! len = %ld"; both fail (0). One to four bytes left at the end are ignored. The number

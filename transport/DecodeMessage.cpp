@@ -25,12 +25,8 @@ int DecodeMessage(const std::uint8_t* bytes, std::uint32_t length, MsgContext* c
     ctx.reserved[0] = LoadLe32(bytes + 16);
     ctx.reserved[1] = LoadLe32(bytes + 20);
 
-    CDataBuffer pieces;
     CDataBuffer joined;
-    const std::uint32_t rest = length - sizeof(MsgContext);
-    if (rest && pieces.Append(bytes + sizeof(MsgContext), rest) != rest)
-        return 0;
-    if (JoinChunks(pieces, joined, chunkSize) <= 0)
+    if (JoinChunkList(bytes + sizeof(MsgContext), length - sizeof(MsgContext), joined, chunkSize) <= 0)
         return 0;
     CPacketCodec codec(settings);
     if (!codec.ApplyCodec(joined, CODEC_DECODE)) {

@@ -165,6 +165,21 @@ TEST(CDataBuffer, DiscardAndReadFrontLimits)
     }
 }
 
+TEST(CDataBuffer, TruncateKeepsTheFirstBytes)
+{
+    const auto data = Bytes(10, 1);
+    for (const std::uint32_t n : {0u, 4u, 10u, 11u, 5000u}) {
+        CDataBuffer b;
+        b.Append(data.data(), 10);
+        const std::uint32_t kept = n < 10 ? n : 10;
+        EXPECT_EQ(b.Truncate(n), kept) << n;
+        EXPECT_EQ(Held(b), std::string(data.begin(), data.begin() + kept)) << n;
+        EXPECT_EQ(b.GetCapacity(), 1024u) << n;
+    }
+    CDataBuffer empty;
+    EXPECT_EQ(empty.Truncate(3), 0u);
+}
+
 TEST(CDataBuffer, ReadFrontWithoutDestinationKeepsTheBytes)
 {
     CDataBuffer b;
