@@ -142,8 +142,9 @@ void ServeEcho(int fd)
     }
 }
 
-// Connects a CGameConnection to the server on `port` and times awaited requests on it.
-void RoundTrips(benchmark::State& state, int port)
+// Connects a CGameConnection to the server on `port` and times awaited requests on it, each with `bodyLength`
+// bytes of body (5000 take two packets).
+void RoundTrips(benchmark::State& state, int port, int bodyLength = 0)
 {
     CGameApp app("qnbe", 31310, 6, 1);
     CGameConnection connection{app};
@@ -156,10 +157,11 @@ void RoundTrips(benchmark::State& state, int port)
         return;
     }
     std::string text;
+    const std::vector<std::uint8_t> body(static_cast<std::size_t>(bodyLength), 0x42);
     for (auto _ : state) {
-        int length = 0, code = 0;
+        int length = bodyLength, code = 0;
         std::unique_ptr<std::uint8_t[]> data;
-        if (!connection.CallServer(text, REQ_GET_TABLE_DATA, length, nullptr, code, data, 1) || code != REPLY_OK) {
+        if (!connection.CallServer(text, REQ_GET_TABLE_DATA, length, body.data(), code, data, 1) || code != REPLY_OK) {
             state.SkipWithError("no reply");
             break;
         }
@@ -212,5 +214,19 @@ void BM_CallServerPythonServer(benchmark::State& state)
     RoundTrips(state, server.Port());
 }
 BENCHMARK(BM_CallServerPythonServer)->UseRealTime();
+
+// A request of two packets to the Python server, which answers at once with TCP_NODELAY as a server should: the
+// client's second packet must not wait for the acknowledgement of its first.
+void BM_CallServerPythonServerTwoPackets(benchmark::State& state)
+{
+    SetResolverHook(ResolveLoopbackOnly);
+    PeerProcess server;
+    if (!server.Start("tests/peer/gameserver.py", "{}", {}, 300)) {
+        state.SkipWithError("the Python game server does not start");
+        return;
+    }
+    RoundTrips(state, server.Port(), 5000);
+}
+BENCHMARK(BM_CallServerPythonServerTwoPackets)->UseRealTime();
 
 } // namespace

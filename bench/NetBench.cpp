@@ -53,7 +53,8 @@ void NoDelay(int fd)
 }
 
 // One connection of the echo peer: with `packets`, reads the greeting and then answers every packet with the
-// same chunk as a response of the same id; without, sends every packet's bytes back unchanged.
+// same chunk as a response of the same id; without, sends every packet's bytes back unchanged. Either way it
+// answers once a message's last packet came, as a server does, in one write.
 void Echo(int listener, bool packets)
 {
     int fd = accept(listener, nullptr, nullptr);
@@ -66,19 +67,25 @@ void Echo(int listener, bool packets)
         if (!ReadExact(fd, word, 4) || !ReadExact(fd, buffer.data(), LoadLe32(word)))
             return CloseSocket(fd);
     }
+    std::vector<std::uint8_t> answer;
     for (;;) {
         if (!ReadExact(fd, buffer.data(), 4))
             break;
         const std::uint32_t length = LoadLe32(buffer.data());
         if (length > 4056 || !ReadExact(fd, buffer.data() + 4, length))
             break;
+        const bool last = LoadLe32(buffer.data() + 36) != 0;
         if (packets) {
             StoreLe32(buffer.data() + 4, PACKET_RESPONSE);
             StoreLe32(buffer.data() + 44, 0);
             StoreLe32(buffer.data() + 16, ComputePacketCrc(buffer.data(), length + 4));
         }
-        if (!WriteAll(fd, buffer.data(), length + 4))
+        answer.insert(answer.end(), buffer.begin(), buffer.begin() + length + 4);
+        if (!last)
+            continue;
+        if (!WriteAll(fd, answer.data(), answer.size()))
             break;
+        answer.clear();
     }
     CloseSocket(fd);
 }
