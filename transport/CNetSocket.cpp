@@ -24,6 +24,8 @@ constexpr int kReadStepsPerEvent = 16;
 constexpr int kThreadReadyWaitMs = 5100;
 // How long one send waits for the socket to take more bytes.
 constexpr int kSendWaitMs = 1000;
+// How long an awaited request watches for its answer, yielding the processor, before it sleeps until woken.
+constexpr int kAnswerWatchUs = 200;
 
 void SignalFd(int fd)
 {
@@ -793,6 +795,11 @@ int CNetSocket::SendRequest(const MsgContext* context, const NetMessage* request
     using Clock = std::chrono::steady_clock;
     const bool forever = timeoutMs < 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    // A near server answers within tens of microseconds: watch for the answer for a moment before sleeping, so
+    // that it is taken without waiting for this thread to be woken and scheduled again.
+    const Clock::time_point watchEnd = Clock::now() + std::chrono::microseconds(kAnswerWatchUs);
+    while (Clock::now() < watchEnd && !peer->event.IsSet() && !m_linkLost.IsSet() && !m_quit.IsSet())
+        std::this_thread::yield();
     for (;;) {
         int left = -1;
         if (!forever) {
