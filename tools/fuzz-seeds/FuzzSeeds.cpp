@@ -1,19 +1,24 @@
 // qnbe-fuzz-seeds: writes the seed corpus of every fuzz target into <folder>/<target>/ (fuzz/seeds/ in the tree),
 // each seed made by this program's own writers and encoders: record files of games played by the rules, pictures
 // from the test fixtures' encoders, INI text through IniFile, base64 through the codec, messages and packets through
-// the sender's codec layers and packet builder, and the server bodies laid out as the tests lay them out. The
+// the sender's codec layers and packet builder, lobby frames through the link's encoder and cipher, and the server
+// bodies laid out as the tests lay them out. The
 // output depends on nothing but the code: run again, it writes the same bytes.
 //
 //   qnbe-fuzz-seeds <folder>
 #include "BoardFixtures.h"
 #include "ImageFixtures.h"
 #include "RecordImage.h"
+#include "framework/CGameApp.h"
+#include "framework/CLobbyInterface.h"
 #include "framework/LaunchLine.h"
+#include "framework/LobbyBlocks.h"
 #include "game/board/MoveRules.h"
 #include "game/board/RecordFile.h"
 #include "game/board/RecordHeader.h"
 #include "platform/CImageKit.h"
 #include "platform/IniFile.h"
+#include "platform/LobbyFrame.h"
 #include "platform/Text.h"
 #include "transport/CBase64Codec.h"
 #include "transport/CDataBuffer.h"
@@ -522,6 +527,88 @@ void ConnSeeds(const fs::path& top)
     WriteConn(out, "random-table-game", 0x8F, 0, randomGame);
 }
 
+// ---------------------------------------------------------------------------------------------- lobby blocks
+
+template <typename T> void Put(std::vector<std::uint8_t>& out, std::size_t offset, const T& record)
+{
+    std::memcpy(out.data() + offset, &record, sizeof record);
+}
+
+// The enter data of a table with two players and a watcher, as the lobby hands it over.
+std::vector<std::uint8_t> EnterData(int roomListCount)
+{
+    RoomInfo room{};
+    room.noticeRoomNo = 7;
+    GbkCopyField(room.roomName, sizeof room.roomName, Gbk(u8"新手区"));
+    room.roomListCount = roomListCount;
+    room.titleListFlag = 1;
+    TableInfo table{};
+    table.tableNo = 5;
+    table.playerCount = 2;
+    table.watcherCount = 1;
+    std::vector<std::uint8_t> data(kEnterPlayersOffset + 3 * sizeof(PlayerSlot) + kEnterTitleBytes);
+    Put(data, 0, room);
+    Put(data, kEnterTableOffset, table);
+    const char* names[] = {"red", "black", "watcher"};
+    for (int i = 0; i < 3; ++i) {
+        PlayerSlot slot{};
+        slot.userId = 100 + i;
+        slot.chairNo = i < 2 ? i : 0;
+        GbkCopyField(slot.userName, sizeof slot.userName, names[i]);
+        Put(data, kEnterPlayersOffset + sizeof(PlayerSlot) * static_cast<std::size_t>(i), slot);
+    }
+    const std::string titles = Gbk(u8"新手|棋士|大师|");
+    std::memcpy(data.data() + kEnterPlayersOffset + 3 * sizeof(PlayerSlot), titles.data(), titles.size());
+    if (roomListCount > 0) {
+        const std::size_t head = data.size();
+        data.resize(data.size() + kEnterRoomListHeadBytes + sizeof(RoomListItem) * roomListCount, 0);
+        Put(data, head + 8, static_cast<std::int32_t>(roomListCount));
+        Put(data, head + 12, std::int32_t{1});
+        for (int i = 0; i < roomListCount; ++i) {
+            RoomListItem item{};
+            item.scoreMax = 1000 * (i + 1);
+            Put(data, data.size() - sizeof(RoomListItem) * static_cast<std::size_t>(roomListCount - i), item);
+        }
+    }
+    Check(EnterDataLength(data.data(), data.size()) == data.size(), "enter data (its length)");
+    return data;
+}
+
+// A lobby frame carrying the enciphered block, as the link's reader takes it.
+std::vector<std::uint8_t> CopyDataFrame(std::uint32_t type, const std::vector<std::uint8_t>& plain)
+{
+    LobbyFrame frame;
+    frame.kind = kLobbySend;
+    frame.seq = 1;
+    frame.target = kMainWindowId;
+    frame.msg = WM_COPYDATA;
+    frame.dwData = type;
+    if (!EncipherCopyData(plain.size(), plain.data(), frame.data))
+        throw std::runtime_error("the lobby cipher refused a seed block");
+    return EncodeLobbyFrame(frame);
+}
+
+void LobbySeeds(const fs::path& top)
+{
+    const SeedFolder out(top, "lobby_fuzz");
+    CGameApp app("qnbe", 31310, 6, 1);
+    app.Launch().userId = 100; // the red player on chair 0, so that the enter data names the own seat
+    app.Launch().chairNo = 0;
+    // The first byte picks the way in (modulo 3): 0 a frame, 1 plain enter data, 2 a plain sign reply.
+    for (int rooms : {0, 2}) {
+        const std::vector<std::uint8_t> enter = EnterData(rooms);
+        Check(app.Lobby().OnEnterGameData(enter.data(), enter.size()) != 0, "enter data");
+        const std::string name = rooms ? "enter-data-with-rooms" : "enter-data";
+        out.Write(name, 1, enter);
+        out.Write(name + "-frame", 0, CopyDataFrame(CD_ENTER_DATA, enter));
+    }
+    RecordImage sign(kSignReplyMinBytes);
+    sign.Int(kSignReplyUserOffset, 100).Text(kSignReplyTextOffset, "0123456789abcdef0123456789abcdef");
+    sign.Int(kSignReplyCookieOffset, 1);
+    out.Write("sign-reply", 2, Image(sign));
+    out.Write("sign-reply-frame", 0, CopyDataFrame(CD_SIGN_REPLY, Image(sign)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -540,6 +627,7 @@ int main(int argc, char** argv)
         PacketSeeds(top);
         AppBodySeeds(top);
         ConnSeeds(top);
+        LobbySeeds(top);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qnbe-fuzz-seeds: %s\n", e.what());
         return 1;
