@@ -69,6 +69,11 @@ std::string GetPortraitDir()
     return InPlatformDir("Share/Image/portrait/");
 }
 
+std::string GetFaceDir()
+{
+    return InPlatformDir("Share/Image/face/");
+}
+
 std::string GetAdvertDomainFile()
 {
     return InPlatformDir("Share/advert/domain.dat");

@@ -40,5 +40,8 @@ std::string GetUserDataPath(int userId);
 // The portrait folder "Share/Image/portrait/" in the platform folder.
 std::string GetPortraitDir();
 
+// The chat's face folder "Share/Image/face/" in the platform folder.
+std::string GetFaceDir();
+
 // The advert pane's allowed-site list "Share/advert/domain.dat" in the platform folder.
 std::string GetAdvertDomainFile();

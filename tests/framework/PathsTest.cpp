@@ -45,7 +45,7 @@ TEST_F(Paths, PlatformFilesInTheFolderOfThePlatformProgram)
     EXPECT_EQ(GetPlatformIniPath(), m_system.Path() + "/wmrh.ini");
     // No platform program: no platform paths at all, rather than paths in the current folder.
     for (const std::string& path :
-         {GetPlatformDir(), GetLobbyIniPath(), GetUserDataPath(5), GetPortraitDir(), GetAdvertDomainFile()})
+         {GetPlatformDir(), GetLobbyIniPath(), GetUserDataPath(5), GetPortraitDir(), GetFaceDir(), GetAdvertDomainFile()})
         EXPECT_EQ(path, "");
     WritePrivateProfileString("SYSTEM", "ExePath", "lobby-without-folder", GetPlatformIniPath());
     EXPECT_EQ(GetLobbyIniPath(), "");
@@ -57,6 +57,7 @@ TEST_F(Paths, PlatformFilesInTheFolderOfThePlatformProgram)
     EXPECT_EQ(GetLobbyIniPath(), dir + "ZareRavo.ini");
     EXPECT_EQ(GetUserDataPath(1001), dir + "users/1001.dat");
     EXPECT_EQ(GetPortraitDir(), dir + "Share/Image/portrait/");
+    EXPECT_EQ(GetFaceDir(), dir + "Share/Image/face/");
     EXPECT_EQ(GetAdvertDomainFile(), dir + "Share/advert/domain.dat");
 }
 
