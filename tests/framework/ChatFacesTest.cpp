@@ -22,10 +22,10 @@ TEST(ChatFacesTest, FileNames)
         const char* name;
         std::optional<int> number;
     } cases[] = {
-        {"1.bmp", 1},      {"12.bmp", 12},     {"999.bmp", 999},  {"7.BMP", 7},         {"8.Bmp", 8},
-        {"0.bmp", {}},     {"07.bmp", {}},     {"1000.bmp", {}},  {"12a.bmp", {}},      {"a12.bmp", {}},
-        {"+5.bmp", {}},    {"-5.bmp", {}},     {" 5.bmp", {}},    {".bmp", {}},         {"5.bmp.png", {}},
-        {"5.png", {}},     {"5bmp", {}},       {"", {}},          {"5.bm", {}},         {"256.bmp", 256},
+        {"1.bmp", 1},   {"12.bmp", 12}, {"999.bmp", 999}, {"7.BMP", 7},    {"8.Bmp", 8},
+        {"0.bmp", {}},  {"07.bmp", {}}, {"1000.bmp", {}}, {"12a.bmp", {}}, {"a12.bmp", {}},
+        {"+5.bmp", {}}, {"-5.bmp", {}}, {" 5.bmp", {}},   {".bmp", {}},    {"5.bmp.png", {}},
+        {"5.png", {}},  {"5bmp", {}},   {"", {}},         {"5.bm", {}},    {"256.bmp", 256},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseFaceFileName(c.name), c.number) << c.name;
