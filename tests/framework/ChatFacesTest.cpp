@@ -1,5 +1,6 @@
 #include "framework/ChatFaces.h"
 
+#include "platform/CImageKit.h"
 #include "platform/Text.h"
 
 #include "TempFolder.h"
@@ -65,6 +66,28 @@ TEST(ChatFacesTest, Tooltips)
     EXPECT_EQ(ReadFaceTip(folder, 1), smile);
     EXPECT_EQ(ReadFaceTip(folder, 2), std::string(252, 'a'));
     EXPECT_EQ(ReadFaceTip(folder, 3), "");
+}
+
+TEST(ChatFacesTest, OurOwnFaces)
+{
+    const std::string folder = QNBE_SOURCE_DIR "/resources/platform/Share/Image/face/";
+    const std::vector<int> faces = ListOfferedFaces(folder);
+    ASSERT_GE(faces.size(), 24u);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        EXPECT_EQ(faces[i], static_cast<int>(i) + 1); // numbered without gaps
+    std::vector<int> all = faces;
+    all.insert(all.begin(), 0); // the system notice mark, never offered
+    for (const int n : all) {
+        SCOPED_TRACE(n);
+        CImageKit image;
+        ASSERT_TRUE(image.Load(FaceImagePath(folder, n), ImageFormat::Bmp)) << image.GetLastError();
+        EXPECT_EQ(image.GetWidth(), 24);
+        EXPECT_EQ(image.GetHeight(), 24);
+        EXPECT_EQ(image.GetPixelColor(0, 0), (ImagePixel{255, 255, 255, 255})); // white corners: the picker's mask
+        if (n > 0)
+            EXPECT_FALSE(ReadFaceTip(folder, n).empty());
+    }
+    EXPECT_EQ(ReadFaceTip(folder, 1), Gbk(u8"微笑"));
 }
 
 } // namespace
