@@ -151,6 +151,7 @@ TEST_F(ChatDisplay, FaceImagesBeforeTheirText)
     const std::vector<Fragment> fragments = Fragments(*m_view.document());
 
     std::vector<QString> order;
+    order.reserve(fragments.size());
     for (const Fragment& f : fragments)
         order.push_back(f.IsImage() ? "[" + f.ImageName() + "]" : f.text);
     const QString seven = "[" + m_view.FaceUrl(7).toString() + "]";
