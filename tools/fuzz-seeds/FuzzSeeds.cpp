@@ -11,6 +11,7 @@
 #include "RecordImage.h"
 #include "framework/CGameApp.h"
 #include "framework/CLobbyInterface.h"
+#include "framework/ChatMarkup.h"
 #include "framework/LaunchLine.h"
 #include "framework/LobbyBlocks.h"
 #include "game/board/MoveRules.h"
@@ -609,6 +610,30 @@ void LobbySeeds(const fs::path& top)
     out.Write("sign-reply-frame", 0, CopyDataFrame(CD_SIGN_REPLY, Image(sign)));
 }
 
+// --------------------------------------------------------------------------------------------------- chat mark-up
+
+// Lines the client writes and a notice with links; the first byte picks the size ceiling and the links flag
+// (0: 300 without links, as for chat; 9: 3000 with links, as for the downloaded notice).
+void MarkupSeeds(const fs::path& top)
+{
+    const SeedFolder out(top, "markup_fuzz");
+    auto write = [&out](const std::string& name, std::uint8_t mode, const std::string& text) {
+        Check(!ParseMarkup(text, 300, false).empty(), name);
+        out.Write(name, mode, std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const std::string name = Gbk(u8"张三");
+    write("welcome", 0, Gbk(u8" 欢迎来到<s=180,c=10715996,e=b>象棋一区\r\n<> 您的位置：大厅 第3桌\r\n"));
+    write("chat-line", 0, " " + name + Gbk(u8"说：<c=8421440>你好<s=5000,e=bi>大字<>\r\n"));
+    write("face-echo", 0, Gbk(u8" 我说：<><z=7>\r\n"));
+    write("system-notice", 1, Gbk(u8" <z=lk系统通知> <c=255>李四<>领取了<c=255>100<>两银子奖励到游戏 \r\n"));
+    write("notice-links", 9,
+          Gbk(u8"<notify><e=ul,c=16711680,l=http://a.cn/x?type=1>点此<> <l=http://x.cn/a,s=400,e=lp>签名<>\r\n"
+              u8"http://www.example.cn/ 看看\r\n"));
+    write("unterminated", 8, "a<b<c=255>x>y<z=12<f=\x81\x5C\x81\x7C,e=\x81\x62>\x81\x70<");
+    write("long-values", 9,
+          "<f=" + std::string(30, 'A') + Gbk(u8"中") + ",e=l,l=" + std::string(254, 'h') + Gbk(u8"中") + ">x");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -628,6 +653,7 @@ int main(int argc, char** argv)
         AppBodySeeds(top);
         ConnSeeds(top);
         LobbySeeds(top);
+        MarkupSeeds(top);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qnbe-fuzz-seeds: %s\n", e.what());
         return 1;
