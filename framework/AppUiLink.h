@@ -6,7 +6,10 @@
 
 #include "transport/CNetSocket.h"
 
+#include <cstdint>
 #include <string>
+
+class CGameChatView;
 
 // What a countdown box shows: text, button captions (empty keeps the dialog's own), the seconds to count down
 // (a modal box writes back those left), the message-box style that picks icon and Cancel button, extra size in
@@ -48,6 +51,13 @@ public:
 
     // Posts a message to the main window from any thread (WM_BROWSER_OPENED); empty without a main window.
     virtual NotifyWindow GetMainWindowNotify() { return {}; }
+
+    // The frame's chat pane, null when there is none (the player list addresses it).
+    virtual CGameChatView* GetChatView() { return nullptr; }
+    // The main window's id towards the lobby (0 without a main window).
+    virtual std::uint32_t GetMainWindowId() { return 0; }
+    // Starts the download of the room's notice, which the frame then appends to the chat pane as link text.
+    virtual void StartNotifyDownload() {}
 
     // The table view's idle countdown: set its seconds after entering a table, and stop it. Nothing happens
     // without a table view.

@@ -135,7 +135,7 @@ std::string ChatRecordLine(const CGameApp& app, const void* body, std::size_t le
     if (!r.Has(0, 36))
         return {};
     const int kind = r.Word(8);
-    const std::string text = Field(r, 36, kChatTextField);
+    std::string text = Field(r, 36, kChatTextField);
     if (kind == 2)
         return text;
     if (kind != 8)
