@@ -11,6 +11,7 @@
 #include "RecordImage.h"
 #include "framework/CGameApp.h"
 #include "framework/CLobbyInterface.h"
+#include "framework/ChatLines.h"
 #include "framework/ChatMarkup.h"
 #include "framework/LaunchLine.h"
 #include "framework/LobbyBlocks.h"
@@ -634,6 +635,60 @@ void MarkupSeeds(const fs::path& top)
           "<f=" + std::string(30, 'A') + Gbk(u8"中") + ",e=l,l=" + std::string(254, 'h') + Gbk(u8"中") + ">x");
 }
 
+
+// ---------------------------------------------------------------------------------------------------- chat lines
+
+// Notification bodies of the chat lines, what a user types, a player slot and a game's result; the first byte
+// picks the line (modulo 18, in the order of the target's switch).
+void ChatLineSeeds(const fs::path& top)
+{
+    const SeedFolder out(top, "chat_lines_fuzz");
+    RecordImage chat(112);
+    chat.Int(0, 2002).Text(48, Gbk(u8"你好<c=255>红"));
+    out.Write("chat", 0, Image(chat));
+    RecordImage record(100);
+    record.Int(0, 1001).Int(8, 8).Text(36, Gbk(u8"旧话"));
+    out.Write("chat-record", 1, Image(record));
+    RecordImage call(40);
+    call.Int(0, 2002).Int(16, 1001).Int(20, 0);
+    out.Write("call", 2, Image(call));
+    RecordImage amulet(68);
+    amulet.Int(0, 1).Int(4, 1001).Int(8, 2002).Int(36, 5).Int(40, 7);
+    out.Write("amulet", 3, Image(amulet));
+    RecordImage box(28);
+    box.Int(0, 1001).Int(8, 3).Int(12, 2000).Int(20, 50).Int(24, 1);
+    out.Write("safe-box", 4, Image(box));
+    RecordImage recharge(116);
+    recharge.Int(0, 2002).Int(4, 2).Int(12, 77).Int(24, 5000).Int(32, 1000).Int(40, 1).Int(112, 1);
+    out.Write("recharge", 5, Image(recharge));
+    RecordImage score(16);
+    score.Int(0, 1001).Int(4, 4).Int(12, -12);
+    out.Write("score", 6, Image(score));
+    RecordImage lottery(80);
+    lottery.Int(4, 1).Int(8, 1).Int(12, 3).Int(16, 2).Int(20, 12).Int(24, 5).Int(28, 10);
+    lottery.Text(32, Gbk(u8"话费卡")).Text(48, "A7K2");
+    out.Write("lottery-result", 11, Image(lottery));
+    RecordImage broadcast(180);
+    broadcast.Int(16, 1).Text(20, Gbk(u8"幸运<儿")).Text(52, Gbk(u8"抽中大奖"));
+    out.Write("broadcast", 12, Image(broadcast));
+    RecordImage notice(272);
+    notice.Text(16, Gbk(u8"服务器将在<c=255>5<>分钟后维护"));
+    Check(!SystemNoticeLine(notice.Data(), notice.Size()).empty(), "system-notice");
+    out.Write("system-notice", 13, Image(notice));
+    const std::string typed = reinterpret_cast<const char*>(u8"好棋😀象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋");
+    out.Write("typed", 14, std::vector<std::uint8_t>(typed.begin(), typed.end()));
+    PlayerSlot slot{};
+    slot.userId = 2002;
+    slot.chairNo = 1;
+    slot.tableNo = 4;
+    GbkCopyField(slot.userName, sizeof slot.userName, Gbk(u8"对手"));
+    out.Write("slot", 15, BytesOf(slot));
+    RecordImage result(632);
+    result.Int(8, 2).Int(160, 1875).Int(288, -20).Int(164, 2650).Int(292, 15);
+    result.Text(416, Gbk(u8"三段")).Text(432, Gbk(u8"九段"));
+    out.Write("game-result", 16, Image(result));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -654,6 +709,7 @@ int main(int argc, char** argv)
         ConnSeeds(top);
         LobbySeeds(top);
         MarkupSeeds(top);
+        ChatLineSeeds(top);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qnbe-fuzz-seeds: %s\n", e.what());
         return 1;
