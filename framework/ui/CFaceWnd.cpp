@@ -12,7 +12,7 @@
 namespace {
 constexpr std::uint32_t kWhite = 16777215;
 
-// A face at icon size with white made transparent. Larger faces are scaled down whole rather than cut.
+// A face at icon size with white made transparent.
 QPixmap FaceIcon(const std::string& path, int side)
 {
     QImage image(QString::fromStdString(path));
@@ -25,9 +25,12 @@ QPixmap FaceIcon(const std::string& path, int side)
             if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
                 line[x] = 0;
     }
-    if (image.width() != side || image.height() != side)
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return QPixmap::fromImage(image);
+    // A face of another size keeps all its pixels and is drawn at icon size: a larger one is scaled down whole
+    // (not cut), and on a HiDPI screen its extra pixels show.
+    QPixmap pixmap = QPixmap::fromImage(image);
+    const int longer = image.width() > image.height() ? image.width() : image.height();
+    pixmap.setDevicePixelRatio(static_cast<qreal>(longer) / side);
+    return pixmap;
 }
 } // namespace
 

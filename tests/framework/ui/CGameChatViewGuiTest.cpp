@@ -148,7 +148,15 @@ TEST_F(ChatPane, TheFacePickerOffersTheFolderInAGridAtTheFaceButton)
     EXPECT_EQ(picker->geometry().bottomRight() + QPoint(1, 1), corner);
     SaveScreenshot(*picker, "chat-face-picker", true);
 
-    // A click hides it, sends the face to the others and echoes it.
+    // A click outside hides it and sends nothing; the face button shows it again.
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_TRUE(Sent().empty());
+    view.OnCommand(CGameChatView::kFaceButtonId);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(view.GetFacePicker(), picker); // made once, kept
+
+    // A click on a face hides it, sends the face to the others and echoes it.
     QTest::mouseClick(picker->GetFaceButton(11), Qt::LeftButton);
     EXPECT_FALSE(picker->isVisible());
     ASSERT_EQ(Sent(), (std::vector<std::string>{"others:<><z=12>"}));

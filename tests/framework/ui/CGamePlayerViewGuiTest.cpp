@@ -227,6 +227,34 @@ TEST_F(PlayerPane, ClickAddressesThePlayerInTheChat)
     EXPECT_EQ(chat.GetInputBox()->currentText(), QString::fromUtf8(u8"棋圣,"));
 }
 
+// The pane with its double click recorded.
+class RecordingPlayerView : public CGamePlayerView
+{
+public:
+    using CGamePlayerView::CGamePlayerView;
+    void OnPlayerDoubleClicked(int row) override { doubleClicked.push_back(row); }
+    std::vector<int> doubleClicked;
+};
+
+TEST_F(PlayerPane, ADoubleClickRemembersTheRowAndItsUser)
+{
+    RecordingPlayerView list(&env.app);
+    list.resize(480, 200);
+    list.show();
+    list.OnViewEnter();
+    CSortListCtrl& l = *list.GetList();
+    const QPoint row = l.visualItemRect(l.topLevelItem(2)).center();
+    QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(l.viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(list.doubleClicked, (std::vector<int>{2}));
+    EXPECT_EQ(list.GetRememberedRow(), 2);
+    EXPECT_EQ(list.GetRememberedUser(), kWatcherId);
+    // Below the last row nothing happens.
+    QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, QPoint(10, l.viewport()->height() - 3));
+    QTest::mouseDClick(l.viewport(), Qt::LeftButton, {}, QPoint(10, l.viewport()->height() - 3));
+    EXPECT_EQ(list.doubleClicked.size(), 1u);
+}
+
 TEST_F(PlayerPane, TheContextMenuOfARowByMouseAndByKeyboard)
 {
     view.OnViewEnter();
