@@ -207,6 +207,61 @@ TEST_F(PlayerPane, HooksUpdateTheRowOfTheUserTheBodyNames)
     view.OnPlayerStats(stats.Data(), stats.Size());
 }
 
+TEST_F(PlayerPane, RechargeBalanceAndScoreRefreshTheSeatsCellsOnlyForTheSeatsUser)
+{
+    view.OnViewEnter();
+    PlayerSlot& rival = env.app.Seats()[1];
+    rival.silver = 15000;
+    rival.score = 2700;
+    // Recharge into this game for the user of seat 1, silver; then the same naming another user: nothing.
+    RecordImage recharge(116);
+    recharge.Int(0, kRivalId).Int(4, 2).Int(8, 0).Int(12, 77).Int(112, 1);
+    view.OnRechargeNotice(recharge.Data(), recharge.Size());
+    EXPECT_EQ(Cell(1, u8"银子"), "15000");
+    EXPECT_EQ(Cell(1, u8"积分"), "2650");
+    recharge.Int(8, 1).Int(0, kOwnId);
+    view.OnRechargeNotice(recharge.Data(), recharge.Size());
+    EXPECT_EQ(Cell(1, u8"积分"), "2650");
+    recharge.Int(0, kRivalId).Int(12, 5); // another game
+    view.OnRechargeNotice(recharge.Data(), recharge.Size());
+    EXPECT_EQ(Cell(1, u8"积分"), "2650");
+    recharge.Int(12, 77);
+    view.OnRechargeNotice(recharge.Data(), 115); // short
+    EXPECT_EQ(Cell(1, u8"积分"), "2650");
+    view.OnRechargeNotice(recharge.Data(), recharge.Size());
+    EXPECT_EQ(Cell(1, u8"积分"), "2700");
+
+    rival.silver = 1;
+    rival.score = 2;
+    RecordImage balance(156);
+    balance.Int(0, kRivalId).Int(152, 1);
+    view.OnBalanceUpdate(balance.Data(), balance.Size());
+    EXPECT_EQ(Cell(1, u8"银子"), "1");
+    EXPECT_EQ(Cell(1, u8"积分"), "2");
+    balance.Int(152, 9);
+    rival.score = 3;
+    view.OnBalanceUpdate(balance.Data(), balance.Size());
+    EXPECT_EQ(Cell(1, u8"积分"), "2");
+
+    RecordImage score(16);
+    score.Int(0, kRivalId).Int(8, 1).Int(12, 1);
+    view.OnGameScoreNotice(score.Data(), score.Size());
+    EXPECT_EQ(Cell(1, u8"积分"), "3");
+}
+
+TEST_F(PlayerPane, RelationColoursComeFromTheUsersFileButRowsStayUncoloured)
+{
+    env.platform.Write("users/1001.dat", "[PLAYER]\r\nFriendColor=255\r\nKnowColor=65280\r\n");
+    view.OnInitialUpdate();
+    EXPECT_EQ(view.GetFriendColor(), 255u);
+    EXPECT_EQ(view.GetKnownColor(), 65280u);
+    EXPECT_EQ(view.GetUnwelcomeColor(), 3158064u);
+    env.app.Seats()[1].friendFlag = 1;
+    view.OnViewEnter();
+    EXPECT_FALSE(view.IsColoringByRelation());
+    EXPECT_EQ(view.GetList()->topLevelItem(1)->background(0).style(), Qt::NoBrush);
+}
+
 TEST_F(PlayerPane, AnAnonymousRoomShowsASeatedUserOnlyHisOwnRow)
 {
     env.app.Room().optionsB |= kRoomB_Anonymous;
