@@ -35,8 +35,13 @@ bool LoadAllowedSites(const std::string& path, std::vector<std::string>& sites)
             cipher.AesDecryptBlock(record + block, record + block);
         const char* text = reinterpret_cast<const char*>(record);
         const std::size_t length = strnlen(text, kRecordBytes);
-        if (length > 0)
-            found.emplace_back(text, length);
+        if (length > 0) {
+            std::string& site = found.emplace_back(text, length);
+            // ASCII only: host names are ASCII, and other bytes may be halves of GBK characters.
+            for (char& c : site)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+        }
         std::memset(record, 0, sizeof record);
     }
     sites.insert(sites.end(), found.begin(), found.end());
