@@ -17,7 +17,7 @@ bool Holds(const std::vector<std::string>& sites, std::string_view host)
     return std::find(sites.begin(), sites.end(), host) != sites.end();
 }
 
-}  // namespace
+} // namespace
 
 bool LoadAllowedSites(const std::string& path, std::vector<std::string>& sites)
 {

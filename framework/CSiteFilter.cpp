@@ -21,7 +21,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kJavascript = "javascript:";
 
-}  // namespace
+} // namespace
 
 std::string CSiteFilter::FilterHost(std::string_view url)
 {
@@ -43,7 +43,10 @@ std::string CSiteFilter::FilterHost(std::string_view url)
     return host;
 }
 
-int CSiteFilter::AllowsNavigation(const std::string& url) { return m_filterOn == 0 || IsUrlAllowed(url) != 0; }
+int CSiteFilter::AllowsNavigation(const std::string& url)
+{
+    return m_filterOn == 0 || IsUrlAllowed(url) != 0;
+}
 
 int CSiteFilter::IsUrlAllowed(const std::string& url)
 {

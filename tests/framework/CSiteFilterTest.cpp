@@ -47,7 +47,7 @@ std::string Record(const std::uint8_t (&plain)[64])
     return std::string(reinterpret_cast<const char*>(record), sizeof record);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(SiteFilter, AddressesAsTheListAllowsThem)
 {
@@ -55,29 +55,29 @@ TEST_F(SiteFilter, AddressesAsTheListAllowsThem)
         const char* url;
         int allowed;
     } cases[] = {
-        {"HTTP://w.x.y.z/p/q", 1},     // its last two labels
-        {"http://x.y.z", 1},           // without its first label
-        {"http://y.z", 1},             // exact
-        {"http://Y.Z/", 1},            // host in any case
-        {"http://q.x.cn/", 1},         // entry lower-cased on loading
+        {"HTTP://w.x.y.z/p/q", 1}, // its last two labels
+        {"http://x.y.z", 1},       // without its first label
+        {"http://y.z", 1},         // exact
+        {"http://Y.Z/", 1},        // host in any case
+        {"http://q.x.cn/", 1},     // entry lower-cased on loading
         {"http://z", 0},
         {"http://q.x", 0},
         {"http://w.x.y", 0},
         {"http://y.z.evil.net/", 0},
         {"http://evil-y.z/", 0},
-        {"http://y.z:8080/", 0},       // a port stays part of the host
-        {"https://y.z/", 0},           // only "http://" is taken off: "https:" is looked up
+        {"http://y.z:8080/", 0}, // a port stays part of the host
+        {"https://y.z/", 0},     // only "http://" is taken off: "https:" is looked up
         {"ftp://y.z/", 0},
-        {"y.z/page", 1},               // no scheme at all: the host is the text up to "/"
+        {"y.z/page", 1}, // no scheme at all: the host is the text up to "/"
         {"about:blank", 0},
         {"", 0},
         {"http://", 0},
-        {"http:///y.z", 0},            // empty host
+        {"http:///y.z", 0}, // empty host
         // A browser ends the host at "?", "#" and "\": these go to evil.net, never to a listed host.
         {"http://evil.net?u=.y.z", 0},
         {"http://evil.net#.y.z", 0},
         {"http://evil.net\\.y.z", 0},
-        {"http://q.x.cn?a", 1},        // and the host before them is looked up alone
+        {"http://q.x.cn?a", 1}, // and the host before them is looked up alone
         {"http://y.z#top", 1},
         // User information is refused, whichever side names a listed host.
         {"http://u@y.z/", 0},
