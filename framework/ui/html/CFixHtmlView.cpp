@@ -21,7 +21,15 @@ CFixHtmlView::CFixHtmlView(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_placeholder);
 }
 
-CFixHtmlView::~CFixHtmlView() = default;
+CFixHtmlView::~CFixHtmlView()
+{
+    // The browser and its page go first, while the filter they ask is still whole; the view before its page.
+    if (m_browser) {
+        QWebEnginePage* page = m_browser->page();
+        delete m_browser;
+        delete page;
+    }
+}
 
 QWebEngineView* CFixHtmlView::GetBrowser()
 {
