@@ -10,6 +10,9 @@
 #include <string>
 
 class CGameChatView;
+class ChatViewHooks;
+class PlayerViewHooks;
+class TableViewHooks;
 
 // What a countdown box shows: text, button captions (empty keeps the dialog's own), the seconds to count down
 // (a modal box writes back those left), the message-box style that picks icon and Cancel button, extra size in
@@ -63,4 +66,18 @@ public:
     // without a table view.
     virtual void InitIdleSeconds() {}
     virtual void StopIdleTimer() {}
+
+    // What the notification router reaches through the main frame. The panes as the router sees them (the
+    // frame's GetTableView, GetChatView and GetPlayerView), each null until the game's frame has created it.
+    virtual TableViewHooks* GetTableViewHooks() { return nullptr; }
+    virtual ChatViewHooks* GetChatViewHooks() { return nullptr; }
+    virtual PlayerViewHooks* GetPlayerViewHooks() { return nullptr; }
+    // The frame's flag for the lobby's player-quit report (0: a later report is ignored).
+    virtual void SetQuitHandling(int /*flag*/) {}
+    // The main window's timers by id (setting a running id restarts it; killing an unknown id does nothing);
+    // the window itself handles their expiry (the table view's idle countdown runs on timer 1005).
+    virtual void SetTimer(int /*id*/, int /*ms*/, bool /*once*/) {}
+    virtual void KillTimer(int /*id*/) {}
+    // Pixels at 96 dpi scaled to the screen's (a box that grows by rows of text).
+    virtual int ScaleForDpi(int value) { return value; }
 };
