@@ -15,6 +15,7 @@
 #include "framework/ChatMarkup.h"
 #include "framework/LaunchLine.h"
 #include "framework/LobbyBlocks.h"
+#include "framework/NotifyIds.h"
 #include "game/board/MoveRules.h"
 #include "game/board/RecordFile.h"
 #include "game/board/RecordHeader.h"
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -635,7 +637,6 @@ void MarkupSeeds(const fs::path& top)
           "<f=" + std::string(30, 'A') + Gbk(u8"中") + ",e=l,l=" + std::string(254, 'h') + Gbk(u8"中") + ">x");
 }
 
-
 // ---------------------------------------------------------------------------------------------------- chat lines
 
 // Notification bodies of the chat lines, what a user types, a player slot and a game's result; the first byte
@@ -675,7 +676,8 @@ void ChatLineSeeds(const fs::path& top)
     notice.Text(16, Gbk(u8"服务器将在<c=255>5<>分钟后维护"));
     Check(!SystemNoticeLine(notice.Data(), notice.Size()).empty(), "system-notice");
     out.Write("system-notice", 13, Image(notice));
-    const std::string typed = reinterpret_cast<const char*>(u8"好棋😀象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋");
+    const std::string typed =
+        reinterpret_cast<const char*>(u8"好棋😀象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋象棋");
     out.Write("typed", 14, std::vector<std::uint8_t>(typed.begin(), typed.end()));
     PlayerSlot slot{};
     slot.userId = 2002;
@@ -687,6 +689,61 @@ void ChatLineSeeds(const fs::path& top)
     result.Int(8, 2).Int(160, 1875).Int(288, -20).Int(164, 2650).Int(292, 15);
     result.Text(416, Gbk(u8"三段")).Text(432, Gbk(u8"九段"));
     out.Write("game-result", 16, Image(result));
+}
+
+// The notification router's seeds: one realistic body per notification id, first the index of the id in the
+// framework's list (the target picks the id by it), for the table the target sets up (users 7 and 8 seated at
+// table 3, user 9 watching chair 1).
+void NotifySeeds(const fs::path& top)
+{
+    const SeedFolder out(top, "notify_fuzz");
+    const auto write = [&out](const char* name, int id, const RecordImage& body) {
+        std::size_t index = 0;
+        while (index < std::size(kFrameworkNotifyIds) && kFrameworkNotifyIds[index] != id)
+            ++index;
+        Check(index < std::size(kFrameworkNotifyIds), name);
+        out.Write(name, static_cast<std::uint8_t>(index), Image(body));
+    };
+    const std::vector<RecordImage> two = {Wire(7, 0, "red"), Wire(8, 1, Gbk(u8"黑方"))};
+    RecordImage stats(4 + 2 * 52);
+    stats.Int(0, 2).Int(20, 7).Int(28, 50).Int(32, 900).Int(36, 3).Text(40, Gbk(u8"大师")).Int(72, 8);
+    write("player-stats", NTF_PLAYER_STATS, stats);
+    write("player-left", NTF_PLAYER_LEFT, RecordImage(28).Int(4, 1).Int(8, 1).Int(20, -10));
+    write("chat", NTF_CHAT, RecordImage(128).Int(0, 8).Text(48, Gbk(u8"你好")));
+    write("chat-record", NTF_CHAT_RECORD, RecordImage(64).Int(0, 8).Int(8, 8).Text(36, "hello"));
+    write("call-player", NTF_CALL_PLAYER, RecordImage(40).Int(0, 8).Int(16, 7));
+    write("watcher-enter", NTF_WATCHER_ENTER, RecordImage(56).Int(0, 10));
+    write("watcher-leave", NTF_WATCHER_LEAVE, RecordImage(4).Int(0, 9));
+    write("end-no-silver", NTF_END_NO_SILVER, RecordImage(4).Int(0, 8));
+    write("end-no-score", NTF_END_NO_SCORE, RecordImage(4).Int(0, 8));
+    write("end-score-limit", NTF_END_SCORE_LIMIT, RecordImage(4).Int(0, 8));
+    write("end-player-games", NTF_END_PLAYER_GAMES, RecordImage(16).Int(0, 8).Int(12, 50));
+    write("end-table-games", NTF_END_TABLE_GAMES, RecordImage(12).Int(8, 20));
+    write("end-closed-hours", NTF_END_CLOSED_HOURS,
+          RecordImage(92).Int(8, 2).Int(28, 800).Int(32, 1330).Int(60, 1200).Int(64, 2330));
+    write("end-server-text", NTF_END_SERVER_TEXT, RecordImage(40).Text(8, Gbk(u8"服务器维护")));
+    write("session-closed", NTF_SESSION_CLOSED, RecordImage(96).Text(32, Gbk(u8"比赛结束|http://127.0.0.1/s")));
+    write("safebox", NTF_SAFEBOX_NOTICE, RecordImage(28).Int(0, 8).Int(4, 1).Int(8, 1).Int(12, 100));
+    write("table-changed", NTF_TABLE_CHANGED, Body(68, {{8, 3}, {12, 0}, {16, 2}}, two));
+    write("score-amulet", NTF_SCORE_AMULET, RecordImage(68).Int(4, 7).Int(36, 5));
+    RecordImage names(416);
+    names.Int(0, 7).Text(4, "renamed").Int(52, 8).Text(56, Gbk(u8"新名字"));
+    write("names-changed", NTF_NAMES_CHANGED, names);
+    write("recharge", NTF_RECHARGE, RecordImage(116).Int(0, 8).Int(4, 2).Int(24, 500).Int(112, 1));
+    write("balance", NTF_BALANCE_UPDATE, RecordImage(156).Int(0, 8).Int(4, 2).Int(8, 1).Int(24, 900).Int(152, 1));
+    write("score-result", NTF_SCORE_RESULT, RecordImage(16).Int(0, 8).Int(8, 1).Int(12, 25));
+    write("table-extra", NTF_TABLE_EXTRA, RecordImage(16).Int(0, 1));
+    write("new-clothes", NTF_NEW_CLOTHES, RecordImage(12).Int(0, 8).Int(4, 1).Int(8, 4));
+    write("membership", NTF_MEMBERSHIP, RecordImage(12).Int(0, 8).Int(4, 1).Int(8, 1));
+    write("lottery-info", NTF_LOTTERY_INFO, RecordImage(64).Int(0, 1).Text(40, "lottery"));
+    write("lottery-info-2", NTF_LOTTERY_INFO_2, RecordImage(48).Int(0, 1).Text(24, "lottery"));
+    write("lottery-result", NTF_LOTTERY_RESULT, RecordImage(64).Int(4, 1).Text(32, "prize").Text(48, "code"));
+    write("lottery-broadcast", NTF_LOTTERY_BROADCAST, RecordImage(80).Int(16, 1).Text(20, "who").Text(52, "won"));
+    write("system-notice", NTF_SYSTEM_NOTICE, RecordImage(48).Text(16, Gbk(u8"系统通知")));
+    write("user-enter", NTF_USER_ENTER_TABLE, Wire(11, 2, "new"));
+    write("user-leave", NTF_USER_LEAVE_TABLE, RecordImage(32).Int(0, 8).Int(4, 1).Int(28, 3));
+    RecordImage random = Body(64, {{4, 12}, {8, 2}, {12, 7}, {16, 8}}, two, 8);
+    write("random-table", NTF_RANDOM_TABLE, random);
 }
 
 } // namespace
@@ -710,6 +767,7 @@ int main(int argc, char** argv)
         LobbySeeds(top);
         MarkupSeeds(top);
         ChatLineSeeds(top);
+        NotifySeeds(top);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qnbe-fuzz-seeds: %s\n", e.what());
         return 1;
