@@ -10,6 +10,7 @@
 #pragma once
 
 #include "framework/ChatFloodRule.h"
+#include "framework/ChatViewHooks.h"
 #include "framework/RoomRecords.h"
 #include "framework/ui/CGameFormView.h"
 
@@ -25,7 +26,7 @@ class CFaceWnd;
 class CSkinButton;
 class QComboBox;
 
-class CGameChatView : public CGameFormView
+class CGameChatView : public CGameFormView, public ChatViewHooks
 {
     Q_OBJECT
 
@@ -64,29 +65,29 @@ public:
     // Appends a text that may show links and text up to 3000 twips (the downloaded notice).
     virtual void AppendLinkText(const std::string& text);
 
-    // Hooks of the notifications: each appends its line (see ChatLines.h).
-    virtual void OnWatcherEnter(const PlayerSlot& slot);
-    virtual void OnWatcherLeave(const void* body, std::size_t length);
-    virtual void OnUserChat(const void* body, std::size_t length);
-    virtual void OnChatRecord(const void* body, std::size_t length);
-    virtual void OnSafeBoxNotice(const void* body, std::size_t length);
-    virtual void OnRechargeNotice(const void* body, std::size_t length);
-    virtual void OnGameScoreNotice(const void* body, std::size_t length);
-    virtual void OnTableChanged(const void* body, std::size_t length);
-    virtual void OnPlayerCalled(const void* body, std::size_t length);
-    virtual void OnUserEnterTable(const PlayerSlot& slot);
-    virtual void OnUserLeaveTable(const PlayerSlot& slot);
-    virtual void OnRandomTable(const void* body, std::size_t length);
-    virtual void OnScoreAmulet(const void* body, std::size_t length);
-    virtual void OnNamesChanged(const void* /*body*/, std::size_t /*length*/) {}
-    virtual void OnNewClothes(const void* body, std::size_t length);
-    virtual void OnMembershipNotice(const void* body, std::size_t length);
+    // Hooks of the notifications (ChatViewHooks, called by the router): each appends its line (see ChatLines.h).
+    void OnWatcherEnter(const PlayerSlot& slot) override;
+    void OnWatcherLeave(const void* body, std::size_t length) override;
+    void OnUserChat(const void* body, std::size_t length) override;
+    void OnChatRecord(const void* body, std::size_t length) override;
+    void OnSafeBoxNotice(const void* body, std::size_t length) override;
+    void OnRechargeNotice(const void* body, std::size_t length) override;
+    void OnGameScoreNotice(const void* body, std::size_t length) override;
+    void OnTableChanged(const void* body, std::size_t length) override;
+    void OnPlayerCalled(const void* body, std::size_t length) override;
+    void OnUserEnterTable(const PlayerSlot& slot) override;
+    void OnUserLeaveTable(const PlayerSlot& slot) override;
+    void OnRandomTable(const void* body, std::size_t length) override;
+    void OnScoreAmulet(const void* body, std::size_t length) override;
+    void OnNamesChanged(const void* /*body*/, std::size_t /*length*/) override {}
+    void OnNewClothes(const void* body, std::size_t length) override;
+    void OnMembershipNotice(const void* body, std::size_t length) override;
     // The lottery and system lines go through the application to the frame's chat pane.
-    virtual void OnLotteryInfo(const void* body, std::size_t length);
-    virtual void OnLotteryInfo2(const void* body, std::size_t length);
-    virtual void OnLotteryResult(const void* body, std::size_t length);
-    virtual void OnLotteryBroadcast(const void* body, std::size_t length);
-    virtual void OnSystemNotice(const void* body, std::size_t length);
+    void OnLotteryInfo(const void* body, std::size_t length) override;
+    void OnLotteryInfo2(const void* body, std::size_t length) override;
+    void OnLotteryResult(const void* body, std::size_t length) override;
+    void OnLotteryBroadcast(const void* body, std::size_t length) override;
+    void OnSystemNotice(const void* body, std::size_t length) override;
 
     virtual void SetMaxFontSize(int twips);
     // The face button's icon (a compiled-in icon id), without a separate resting icon.

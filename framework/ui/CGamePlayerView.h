@@ -8,6 +8,7 @@
 // calling live in framework/PlayerListRules.h; this class puts them on the screen and routes the user's input.
 #pragma once
 
+#include "framework/PlayerViewHooks.h"
 #include "framework/RoomRecords.h"
 #include "framework/ui/CGameFormView.h"
 
@@ -32,7 +33,7 @@ constexpr int ID_PLAYER_CALL = 1905;
 // Sound played when the user calls a player.
 constexpr int kCallPlayerSound = 29013;
 
-class CGamePlayerView : public CGameFormView
+class CGamePlayerView : public CGameFormView, public PlayerViewHooks
 {
     Q_OBJECT
 
@@ -53,26 +54,26 @@ public:
     // Entering the table: columns of the room, then a row for every seat and every watcher slot.
     virtual void OnViewEnter();
 
-    // Hooks of the notifications.
-    virtual void OnWatcherEnter(const PlayerSlot& slot);
-    virtual void RemovePlayer(PlayerSlot& slot);
+    // Hooks of the notifications (PlayerViewHooks, called by the router).
+    void OnWatcherEnter(const PlayerSlot& slot) override;
+    void RemovePlayer(PlayerSlot& slot) override;
     virtual void OnGameOver(const void* result, std::size_t length);
-    virtual void AddPlayer(const PlayerSlot* slot);
-    virtual void OnUserLeaveTable(const void* body, std::size_t length);
-    virtual void OnPlayerStats(const void* body, std::size_t length);
-    virtual void OnRandomTable(const void* body, std::size_t length);
-    virtual void OnTableChanged(const void* body, std::size_t length);
-    virtual void OnSafeBoxNotice(const void* body, std::size_t length);
-    virtual void OnRechargeNotice(const void* body, std::size_t length);
-    virtual void OnGameScoreNotice(const void* body, std::size_t length);
-    virtual void OnBalanceUpdate(const void* body, std::size_t length);
-    virtual void OnNewClothes(const void* /*body*/, std::size_t /*length*/) {}
-    virtual void OnMembershipNotice(const void* /*body*/, std::size_t /*length*/) {}
-    virtual void OnLotteryInfo(const void* /*body*/, std::size_t /*length*/) {}
-    virtual void OnLotteryInfo2(const void* /*body*/, std::size_t /*length*/) {}
-    virtual void OnLotteryResult(const void* /*body*/, std::size_t /*length*/) {}
-    virtual void OnLotteryBroadcast(const void* /*body*/, std::size_t /*length*/) {}
-    virtual void OnSystemNotice(const void* /*body*/, std::size_t /*length*/) {}
+    void AddPlayer(const PlayerSlot* slot) override;
+    void OnUserLeaveTable(const void* body, std::size_t length) override;
+    void OnPlayerStats(const void* body, std::size_t length) override;
+    void OnRandomTable(const void* body, std::size_t length) override;
+    void OnTableChanged(const void* body, std::size_t length) override;
+    void OnSafeBoxNotice(const void* body, std::size_t length) override;
+    void OnRechargeNotice(const void* body, std::size_t length) override;
+    void OnGameScoreNotice(const void* body, std::size_t length) override;
+    void OnBalanceUpdate(const void* body, std::size_t length) override;
+    void OnNewClothes(const void* /*body*/, std::size_t /*length*/) override {}
+    void OnMembershipNotice(const void* /*body*/, std::size_t /*length*/) override {}
+    void OnLotteryInfo(const void* /*body*/, std::size_t /*length*/) override {}
+    void OnLotteryInfo2(const void* /*body*/, std::size_t /*length*/) override {}
+    void OnLotteryResult(const void* /*body*/, std::size_t /*length*/) override {}
+    void OnLotteryBroadcast(const void* /*body*/, std::size_t /*length*/) override {}
+    void OnSystemNotice(const void* /*body*/, std::size_t /*length*/) override {}
 
     // The user's input on a row.
     virtual void OnPlayerClicked(int row);
