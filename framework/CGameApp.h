@@ -214,6 +214,25 @@ public:
     // The lobby of this stay (link, blocks, sign, room switch); it is the application's lobby sign source.
     CLobbyInterface& Lobby() { return *m_lobby; }
 
+    // Start-up and shutdown (CGameAppStartup.cpp). InitInstance brings the client up in order: the log, the skin,
+    // the launch line, the activity keys, the communication thread, the lobby link and the connection; 0 ends the
+    // client. ConnectAtStartup connects (directly or through the lobby's proxy settings), checks the version and
+    // loads the activity configuration, showing what it waits for; on failure the reason stays on screen for 3 s
+    // and the lobby gets the game report; 1 when the client may go on (at once in review mode). ExitInstance takes
+    // the client down: the skin, the communication thread, the link and its socket thread, then the log.
+    virtual int InitInstance();
+    virtual int ConnectAtStartup();
+    virtual int ExitInstance();
+    // The skin of the run, loaded first and unloaded last (the game's skin manager; nothing in the base).
+    virtual void LoadSkin() {}
+    virtual void UnloadSkin() {}
+    // Called by the link's reader thread when the lobby goes away (the frame's lobby watch notices it anyway).
+    virtual void OnLobbyGone() {}
+    // The UI thread's sleep after a failed start or entry, during which the reason stays on screen (tests shorten
+    // it).
+    static void SetFailureShowMs(int ms);
+    static int GetFailureShowMs();
+
     // Reads the launch line into the launch record and the room's option bits; without a usable line asks
     // whether to start the lobby (starting it on Yes) and returns 0. In review mode returns 1 at once.
     int ParseLaunchCommandLine();

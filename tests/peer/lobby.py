@@ -91,7 +91,7 @@ class Lobby:
 
     def launch_line(self):
         a = self.args
-        fields = [a.game, "127.0.0.1", a.room, self.window, 7, a.user, a.table, a.chair, 0, 0, "qnbe test", 31310,
+        fields = [a.game, "127.0.0.1", a.room, self.window, 7, a.user, a.table, a.chair, 0, 0, "qnbe test", a.port,
                   0, a.options_b, 0]
         return '"' + "|".join(str(f) for f in fields) + '"'
 
@@ -152,6 +152,10 @@ class Lobby:
         a = self.args
         room = bytearray(444)
         room[20:84] = gbk("测试房间", 64)
+        struct.pack_into("<i", room, 12, a.notice_room)
+        room[84:148] = gbk(a.advert_base, 64)
+        room[148:212] = gbk(a.notice_base, 64)
+        struct.pack_into("<i", room, 280, a.notice_period)
         struct.pack_into("<i", room, 292, a.options_b)
         struct.pack_into("<i", room, 320, 1)
         rooms = [a.room - 1, a.room, a.room + 1]
@@ -310,6 +314,11 @@ def main():
     p.add_argument("--table", type=int, default=3)
     p.add_argument("--chair", type=int, default=0)
     p.add_argument("--options-b", type=int, default=0)
+    p.add_argument("--port", type=int, default=31310, help="the game server's port in the launch line")
+    p.add_argument("--notice-base", default="", help="the room's notice address (RoomInfo +148)")
+    p.add_argument("--notice-period", type=int, default=0, help="seconds between notice downloads (RoomInfo +280)")
+    p.add_argument("--notice-room", type=int, default=0, help="room number of the notice file (RoomInfo +12)")
+    p.add_argument("--advert-base", default="", help="the room's advert address (RoomInfo +84)")
     p.add_argument("--sign", default="intime")
     p.add_argument("--sign-delay", type=int, default=300)
     p.add_argument("--lifetime", type=float, default=60)

@@ -1,0 +1,67 @@
+#include "app/ClientMain.h"
+
+#include "app/QnbeApp.h"
+#include "framework/WaitText.h"
+#include "framework/ui/CGameFrameWnd.h"
+#include "framework/ui/CWaitDlg.h"
+#include "framework/ui/QtPortraitLists.h"
+#include "platform/Dialogs.h"
+#include "platform/qt/QtDialogs.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A record file to review: the one argument, an existing file, not a launch line of the lobby.
+bool IsReviewArgument(int argc, char** argv)
+{
+    if (argc != 2 || argv[1][0] == '"')
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(argv[1], error);
+}
+
+} // namespace
+
+int RunClient(int argc, char** argv, const FrameShownHook& onShown)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtDialogs();
+
+    int status = 0;
+    {
+        QnbeApp app;
+        if (IsReviewArgument(argc, argv))
+            app.SetRunMode(kRunReview);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        app.AttachDisplay(screen != nullptr ? screen->geometry().height() : 768, std::make_unique<QtPortraitLists>());
+
+        CWaitDlg wait;
+        wait.OnInitDialog(std::string());
+        SetWaitTextSink(&wait);
+        app.SetWaitWindow(&wait);
+
+        if (app.InitInstance()) {
+            CGameFrameWnd frame(app, app.GetSkinManager());
+            frame.SetWaitWindow(&wait);
+            frame.OnCreate();
+            frame.showMaximized();
+            if (onShown)
+                onShown(app, frame);
+            status = QApplication::exec();
+        } else {
+            status = 1;
+        }
+        app.ExitInstance();
+        SetWaitTextSink(nullptr);
+        app.SetWaitWindow(nullptr);
+    }
+    SetUserDialogs(nullptr);
+    return status;
+}

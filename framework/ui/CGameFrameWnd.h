@@ -1,0 +1,171 @@
+// CGameFrameWnd: the client's main window. It watches the lobby (the client ends when the lobby goes away), takes
+// the lobby's blocks and the server's messages that the communication thread relays as Qt events, enters the
+// table with the lobby's data, runs the window's timers by id, downloads the room's notice, handles the lost link
+// and the end of the stay (the leave requests, the lobby report), switches skins, and holds the panes in skinned
+// splitters: the table pane on the left with the advert pane above it, the player list and the chat on the right.
+//
+// The game derives its frame from it and fills the table pane; the panes of the framework that are not there yet
+// are plain placeholders, and the accessors GetTableView, GetChatView and GetPlayerView give none for them, so
+// every pane hook is skipped.
+//
+// Notice download: each tick of the notice timer fetches "<notice base>/notify/game/<game id>.txt" over HTTP (Qt
+// Network, on the UI thread's event loop, one download at a time: a tick while one runs is skipped). A download
+// whose content begins with "<notify>" (any letter case) and that stays within kMaxNoticeBytes is written to
+// "<temp folder><room number>_<game id>.txt", read back, deleted and shown in the chat; anything else leaves that
+// file as it was (created empty when missing) and shows nothing.
+#pragma once
+
+#include "framework/AppUiLink.h"
+#include "framework/LobbyBlocks.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGameApp;
+class CGameSkinManager;
+class CSkinSplitterWnd;
+class CWaitDlg;
+class QtCommRelay;
+class QNetworkAccessManager;
+#include <QNetworkReply>
+class QListWidget;
+class QTextBrowser;
+class QTimer;
+class QLabel;
+struct NetMessagePost;
+struct LobbyBlock;
+
+class CGameFrameWnd : public QMainWindow, public AppUiLink
+{
+public:
+    // Timer ids of the window.
+    static constexpr int TIMER_LOBBY_WATCH = 1;
+    static constexpr int TIMER_NOTIFY_POLL = 2;
+    static constexpr int TIMER_CLOSE_DELAY = 3;
+    static constexpr int TIMER_APPLY_SKIN = 4;
+    static constexpr int TIMER_PERIODIC = 5;
+    static constexpr int TIMER_IDLE_START = 1005;
+    static constexpr int kLobbyWatchMs = 1000;
+    static constexpr int kCloseDelayMs = 3000;
+    // The largest notice taken; a longer download is not a notice.
+    static constexpr std::size_t kMaxNoticeBytes = 64 * 1024;
+
+    // The frame of `app` (not owned; it outlives the frame), with the skin manager of the run (may be null).
+    CGameFrameWnd(CGameApp& app, CGameSkinManager* skins);
+    ~CGameFrameWnd() override;
+    CGameFrameWnd(const CGameFrameWnd&) = delete;
+    CGameFrameWnd& operator=(const CGameFrameWnd&) = delete;
+
+    // Builds the panes, starts the lobby watch and announces the window to the communication thread and the lobby.
+    virtual void OnCreate();
+
+    // Timers by id: setting a running id restarts it; killing an unknown id does nothing.
+    void SetTimer(int id, int ms, bool once = false);
+    void KillTimer(int id);
+    bool IsTimerRunning(int id) const;
+    virtual void OnTimer(int id);
+
+    // The lobby's blocks (deciphered) and the server's messages, as the communication thread relays them.
+    virtual void OnCopyData(std::uint32_t type, const std::vector<std::uint8_t>& bytes);
+    virtual void OnNetMessage(std::unique_ptr<NetMessagePost> post);
+    // One message of the server for the notification router; nothing until the router is installed.
+    virtual void OnGameNotify(std::uint32_t /*id*/, const std::uint8_t* /*data*/, std::size_t /*length*/) {}
+
+    // The stay: the lobby's data taken, entering the table, the link lost, a player who quit, the idle end.
+    virtual void OnGameDataReady();
+    virtual int OnConnectGame();
+    virtual void OnDisconnected();
+    virtual void OnPlayerQuit(const PlayerQuitInfo& info);
+    virtual void OnIdleEnd();
+    // The end of the stay (the window's close): false when the window stays open.
+    virtual bool OnClose();
+    virtual int ConfirmExit();
+
+    // Notices.
+    void StartNotifyDownload();
+    bool IsNoticeDownloading() const { return m_noticeReply != nullptr; }
+    // Takes a finished download: shows the notice when it was one.
+    virtual void OnNotifyDownloaded(bool done, const std::string& localFile);
+
+    // Skins: the menu under a point of the screen, a command of it, and the switch itself.
+    virtual void OnSkinMenuRequest(const QRect& buttonRect);
+    virtual void OnSkinCommand(int id);
+    virtual void ApplySkin(const std::string& skinIni);
+    virtual void OnSkinChanged() {}
+    // The wait window, which takes the new skin too (not owned; may be null).
+    void SetWaitWindow(CWaitDlg* wait) { m_wait = wait; }
+
+    // The panes (none until they exist).
+    virtual QWidget* GetTableView() { return nullptr; }
+    virtual QWidget* GetChatView() { return nullptr; }
+    virtual QWidget* GetPlayerView() { return nullptr; }
+    virtual QWidget* GetDialogBar() { return nullptr; }
+    virtual void OnFrameData(const std::vector<std::uint8_t>& /*bytes*/) {}
+    virtual void SetPeriodicTimer(int seconds) { m_periodicSeconds = seconds; }
+    virtual void StartPeriodicTimer();
+    int GetPlayerListHeight();
+
+    // What the frame shows (tests): the lines of the chat placeholder and the rows of the player list placeholder.
+    std::vector<std::string> ChatLines() const;
+    std::vector<std::string> PlayerRows() const;
+    int GetQuitHandling() const { return m_quitHandling; }
+    void SetQuitHandling(int flag) { m_quitHandling = flag; }
+    // The id this window has towards the lobby and the communication thread.
+    static std::uint32_t WindowId();
+
+    // AppUiLink.
+    int GetGameClockTimerId() override { return 0; }
+    int AppendChatText(const std::string& text) override;
+    int ShowTimedMsgBox(TimedBox& box) override;
+    void ShowTimedNotice(const TimedBox& box) override;
+    bool TransferFromSafeBox(int /*amount*/) override { return false; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    CGameApp& App() const { return m_app; }
+    // Refreshes the player list placeholder from the application's seats and watchers.
+    void RefreshPlayerRows();
+    // Adds one line to the chat placeholder (GBK).
+    void AddChatLine(const std::string& text);
+
+private:
+    void BuildPanes();
+    void CheckLobbyAlive();
+    void OnNoticeFinished();
+    void PostToSelf(void (CGameFrameWnd::*handler)());
+
+    CGameApp& m_app;
+    CGameSkinManager* m_skins;
+    CWaitDlg* m_wait = nullptr;
+    std::shared_ptr<QtCommRelay> m_relay;
+    std::map<int, QTimer*> m_timers;
+    int m_quitHandling = 1;
+    int m_periodicSeconds = 60;
+    bool m_closing = false;
+    bool m_closed = false;
+
+    CSkinSplitterWnd* m_mainSplitter = nullptr;
+    CSkinSplitterWnd* m_leftSplitter = nullptr;
+    CSkinSplitterWnd* m_rightSplitter = nullptr;
+    QLabel* m_advertPane = nullptr;
+    QWidget* m_tablePane = nullptr;
+    QListWidget* m_playerPane = nullptr;
+    QTextBrowser* m_chatPane = nullptr;
+    std::vector<std::string> m_chatLines;
+
+    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkReply> m_noticeReply;
+    QByteArray m_noticeBytes;
+    bool m_noticeTooLong = false;
+    std::string m_noticeFile;
+};
