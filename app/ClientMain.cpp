@@ -28,7 +28,7 @@ bool IsReviewArgument(int argc, char** argv)
 
 } // namespace
 
-int RunClient(int argc, char** argv, const FrameShownHook& onShown)
+int RunClient(int argc, char** argv, const ClientHooks& hooks)
 {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -46,14 +46,16 @@ int RunClient(int argc, char** argv, const FrameShownHook& onShown)
         wait.OnInitDialog(std::string());
         SetWaitTextSink(&wait);
         app.SetWaitWindow(&wait);
+        if (hooks.beforeStart)
+            hooks.beforeStart(app, wait);
 
         if (app.InitInstance()) {
             CGameFrameWnd frame(app, app.GetSkinManager());
             frame.SetWaitWindow(&wait);
             frame.OnCreate();
             frame.showMaximized();
-            if (onShown)
-                onShown(app, frame);
+            if (hooks.onShown)
+                hooks.onShown(app, frame);
             status = QApplication::exec();
         } else {
             status = 1;
@@ -63,5 +65,7 @@ int RunClient(int argc, char** argv, const FrameShownHook& onShown)
         app.SetWaitWindow(nullptr);
     }
     SetUserDialogs(nullptr);
+    if (hooks.afterExit)
+        hooks.afterExit(status);
     return status;
 }

@@ -5,10 +5,16 @@
 #include <functional>
 
 class CGameFrameWnd;
+class CWaitDlg;
 class QnbeApp;
 
-// Called once the main window is shown (tests look at it from here).
-using FrameShownHook = std::function<void(QnbeApp& app, CGameFrameWnd& frame)>;
+// Where tests look at the run: before start-up (the wait window exists), once the main window is shown, and
+// after shutdown.
+struct ClientHooks {
+    std::function<void(QnbeApp& app, CWaitDlg& wait)> beforeStart;
+    std::function<void(QnbeApp& app, CGameFrameWnd& frame)> onShown;
+    std::function<void(int status)> afterExit;
+};
 
 // Runs the client with the QApplication made from argc/argv; the process's exit status.
-int RunClient(int argc, char** argv, const FrameShownHook& onShown = {});
+int RunClient(int argc, char** argv, const ClientHooks& hooks = {});

@@ -367,7 +367,6 @@ void CGameFrameWnd::OnDisconnected()
     box.cancelCaption = Gbk(u8"取消");
     box.seconds = 30;
     box.style = 0x41;
-    AddChatLine(box.text);
     ShowTimedNotice(box);
 }
 

@@ -1,0 +1,115 @@
+// The client as the end-to-end tests run it: the real run of qnbe (RunClient) with a probe that prints what the
+// user would see as lines "PROBE <what> ..." on standard output (the test lobby records them) and takes commands
+// on standard input (the test lobby's "client <text>"):
+//   state          the player list's rows, the chat's lines and the visible countdown boxes, then "PROBE state-end"
+//   shot <path>    a screenshot of the whole main window as PNG
+//   close          closes the main window as the user would
+// It also prints every wait text ("PROBE wait <text>"), "PROBE shown" once the main window is up and
+// "PROBE exit <status>" at the end. Texts are UTF-8.
+#include "app/ClientMain.h"
+#include "app/QnbeApp.h"
+#include "framework/WaitText.h"
+#include "framework/ui/CGameFrameWnd.h"
+#include "framework/ui/CTimedBoxDialog.h"
+#include "framework/ui/CWaitDlg.h"
+#include "platform/Text.h"
+#include "platform/qt/QtText.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::mutex g_out;
+
+void Print(const std::string& line)
+{
+    std::lock_guard<std::mutex> guard(g_out);
+    std::printf("PROBE %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+// Shows wait texts in the wait window and prints them.
+class PrintingWaitSink : public WaitTextSink
+{
+public:
+    explicit PrintingWaitSink(CWaitDlg& wait) : m_wait(wait) {}
+    void ShowWaitText(const std::string& text, int seconds) override
+    {
+        Print("wait " + OneLine(GbkToUtf8(text)));
+        m_wait.ShowWaitText(text, seconds);
+    }
+    void HideWaitText() override { m_wait.HideWaitText(); }
+    void PaintBeforeBlocking() override { m_wait.PaintBeforeBlocking(); }
+
+private:
+    CWaitDlg& m_wait;
+};
+
+void PrintState(CGameFrameWnd& frame)
+{
+    for (const std::string& row : frame.PlayerRows())
+        Print("player " + GbkToUtf8(row));
+    for (const std::string& line : frame.ChatLines())
+        Print("chat " + OneLine(GbkToUtf8(line)));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<CTimedBoxDialog*>(widget); box != nullptr && box->isVisible())
+            Print("box " + OneLine(box->TextStatic()->text().toStdString()));
+    Print("state-end");
+}
+
+void OnCommand(CGameFrameWnd& frame, const std::string& line)
+{
+    if (line == "state") {
+        PrintState(frame);
+    } else if (line.rfind("shot ", 0) == 0) {
+        const bool ok = frame.grab().save(QString::fromStdString(line.substr(5)), "PNG");
+        Print(std::string("shot ") + (ok ? "ok" : "failed"));
+    } else if (line == "close") {
+        frame.close();
+        Print("closing");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::unique_ptr<PrintingWaitSink> sink;
+    ClientHooks hooks;
+    hooks.beforeStart = [&sink](QnbeApp&, CWaitDlg& wait) {
+        sink = std::make_unique<PrintingWaitSink>(wait);
+        SetWaitTextSink(sink.get());
+    };
+    hooks.onShown = [](QnbeApp&, CGameFrameWnd& frame) {
+        Print("shown");
+        QPointer<CGameFrameWnd> target(&frame);
+        // Commands come on standard input; the reader is left to end with the process.
+        std::thread([target] {
+            std::string line;
+            while (std::getline(std::cin, line))
+                QMetaObject::invokeMethod(qApp, [target, line] {
+                    if (target)
+                        OnCommand(*target, line);
+                });
+        }).detach();
+    };
+    hooks.afterExit = [](int status) { Print("exit " + std::to_string(status)); };
+    return RunClient(argc, argv, hooks);
+}
