@@ -139,9 +139,8 @@ void CGameFrameWnd::BuildPanes()
     m_mainSplitter->setSizes({720, 280});
     m_rightSplitter->setSizes({160, 440});
     m_leftSplitter->setSizes({80, 520});
-    for (CSkinSplitterWnd* splitter : {m_mainSplitter, m_leftSplitter, m_rightSplitter})
-        splitter->SetBarStyle(4);
     setCentralWidget(m_mainSplitter);
+    ApplySkinLook();
 
     // The skin menu hangs under a button at the right end of the menu bar.
     auto* skinButton = new QToolButton(this);
@@ -562,6 +561,7 @@ void CGameFrameWnd::ApplySkin(const std::string& skinIni)
         if (m_wait != nullptr)
             m_wait->OnSkinReload(skinIni);
         SkinLibSwitch(skinIni, 1);
+        ApplySkinLook();
         OnSkinChanged();
     }
     showNormal();
@@ -569,6 +569,36 @@ void CGameFrameWnd::ApplySkin(const std::string& skinIni)
 }
 
 // Panes.
+
+void CGameFrameWnd::ApplySkinLook()
+{
+    // Bars of the skin's bitmaps where it has them, else in its table colour.
+    const QPixmap vertical = skinppGetBitmapRes("SplitterVerBK");
+    const QPixmap horizontal = skinppGetBitmapRes("SplitterHorBK");
+    const std::uint32_t tableColor =
+        m_skins != nullptr ? m_skins->GetSkinColor("CommColors", "TableColor", 0x2E5078) : 0x2E5078;
+    const QColor cloth(static_cast<int>(tableColor & 0xFF), static_cast<int>((tableColor >> 8) & 0xFF),
+                       static_cast<int>((tableColor >> 16) & 0xFF));
+    for (CSkinSplitterWnd* splitter : {m_mainSplitter, m_leftSplitter, m_rightSplitter}) {
+        if (!vertical.isNull() && !horizontal.isNull()) {
+            splitter->SetBarBitmaps(vertical, horizontal);
+            splitter->SetBarStyle(2);
+        } else {
+            splitter->SetBarColor(tableColor);
+            splitter->SetBarStyle(4);
+        }
+    }
+    // The empty table pane shows the skin's table cloth until the game draws its table on it.
+    QPalette tablePalette = m_tablePane->palette();
+    const std::string clothFile = m_skins != nullptr ? m_skins->GetJpgResource("TableCloth") : std::string();
+    const QPixmap clothImage(QString::fromStdString(clothFile));
+    tablePalette.setBrush(QPalette::Window, clothImage.isNull() ? QBrush(cloth) : QBrush(clothImage));
+    m_tablePane->setPalette(tablePalette);
+    QPalette advertPalette = m_advertPane->palette();
+    advertPalette.setColor(QPalette::Window, cloth.darker(130));
+    m_advertPane->setAutoFillBackground(true);
+    m_advertPane->setPalette(advertPalette);
+}
 
 int CGameFrameWnd::GetPlayerListHeight()
 {
@@ -604,8 +634,13 @@ std::vector<std::string> CGameFrameWnd::PlayerRows() const
 void CGameFrameWnd::AddChatLine(const std::string& text)
 {
     m_chatLines.push_back(text);
-    if (m_chatPane != nullptr)
-        m_chatPane->append(FromGbk(text).toHtmlEscaped());
+    if (m_chatPane == nullptr)
+        return;
+    // The placeholder shows a notice's text without its tag (the chat pane reads the mark-up).
+    QString shown = FromGbk(text);
+    if (shown.startsWith(QStringLiteral("<notify>"), Qt::CaseInsensitive))
+        shown.remove(0, 8);
+    m_chatPane->append(shown.toHtmlEscaped());
 }
 
 std::vector<std::string> CGameFrameWnd::ChatLines() const

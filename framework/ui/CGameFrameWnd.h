@@ -140,6 +140,8 @@ protected:
 
 private:
     void BuildPanes();
+    // The skin's bars, cloth and colours on the panes.
+    void ApplySkinLook();
     void CheckLobbyAlive();
     void OnNoticeFinished();
     void PostToSelf(void (CGameFrameWnd::*handler)());

@@ -2,10 +2,11 @@
 // user would see as lines "PROBE <what> ..." on standard output (the test lobby records them) and takes commands
 // on standard input (the test lobby's "client <text>"):
 //   state          the player list's rows, the chat's lines and the visible countdown boxes, then "PROBE state-end"
-//   shot <path>    a screenshot of the whole main window as PNG
+//   shot <path>    a screenshot of the whole main window (1280 x 800) as PNG
 //   close          closes the main window as the user would
-// It also prints every wait text ("PROBE wait <text>"), "PROBE shown" once the main window is up and
-// "PROBE exit <status>" at the end. Texts are UTF-8.
+//   rss            the resident memory of the process ("PROBE rss <kB>")
+// It also prints every wait text ("PROBE wait <text>"), "PROBE shown" once the main window is up, "PROBE painted"
+// once it has painted for the first time, and "PROBE exit <status>" at the end. Texts are UTF-8.
 #include "app/ClientMain.h"
 #include "app/QnbeApp.h"
 #include "framework/WaitText.h"
@@ -21,6 +22,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -62,6 +65,33 @@ private:
     CWaitDlg& m_wait;
 };
 
+// Prints "painted" after the frame's first paint.
+class FirstPaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QMetaObject::invokeMethod(this, [] { Print("painted"); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
 void PrintState(CGameFrameWnd& frame)
 {
     for (const std::string& row : frame.PlayerRows())
@@ -79,8 +109,14 @@ void OnCommand(CGameFrameWnd& frame, const std::string& line)
     if (line == "state") {
         PrintState(frame);
     } else if (line.rfind("shot ", 0) == 0) {
+        // The whole window at a common desktop size (the offscreen screen is small).
+        frame.showNormal();
+        frame.resize(1280, 800);
+        QApplication::processEvents();
         const bool ok = frame.grab().save(QString::fromStdString(line.substr(5)), "PNG");
         Print(std::string("shot ") + (ok ? "ok" : "failed"));
+    } else if (line == "rss") {
+        Print("rss " + std::to_string(ResidentKb()));
     } else if (line == "close") {
         frame.close();
         Print("closing");
@@ -97,7 +133,9 @@ int main(int argc, char** argv)
         sink = std::make_unique<PrintingWaitSink>(wait);
         SetWaitTextSink(sink.get());
     };
-    hooks.onShown = [](QnbeApp&, CGameFrameWnd& frame) {
+    FirstPaintWatch paintWatch;
+    hooks.onShown = [&paintWatch](QnbeApp&, CGameFrameWnd& frame) {
+        frame.installEventFilter(&paintWatch);
         Print("shown");
         QPointer<CGameFrameWnd> target(&frame);
         // Commands come on standard input; the reader is left to end with the process.

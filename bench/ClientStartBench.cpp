@@ -1,0 +1,188 @@
+// The client's start: time from process start to the main window's first paint, and resident memory once the
+// client sits at the table (the test game server and the test lobby on loopback give it a room with two players
+// and a watcher), beside an empty Qt Widgets window's start to its first paint in the same run. Both run on Qt's
+// offscreen platform. The client is the probe build of qnbe (the same run, with a probe on its standard streams).
+#include "PeerProcess.h"
+#include "TempFolder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child process with its standard input and output on pipes; stopped by its pid.
+class Child
+{
+public:
+    ~Child() { Stop(); }
+    bool Start(std::vector<std::string> args, const std::vector<std::string>& extraEnv)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<std::string> env(extraEnv);
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        return rc == 0;
+    }
+    // Reads lines until one begins with `prefix` (its rest in *rest); false after timeoutMs or at the end.
+    bool WaitLine(const std::string& prefix, std::string* rest, int timeoutMs)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            std::size_t eol;
+            while ((eol = m_buffer.find('\n')) != std::string::npos) {
+                const std::string line = m_buffer.substr(0, eol);
+                m_buffer.erase(0, eol + 1);
+                if (line.rfind(prefix, 0) == 0) {
+                    if (rest != nullptr)
+                        *rest = line.substr(prefix.size());
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd p{m_out, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0)
+                return false;
+            char chunk[4096];
+            const ssize_t got = read(m_out, chunk, sizeof chunk);
+            if (got <= 0)
+                return false;
+            m_buffer.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    void Write(const std::string& line) { [[maybe_unused]] auto n = write(m_in, line.data(), line.size()); }
+    void Stop()
+    {
+        if (m_in >= 0)
+            close(m_in);
+        m_in = -1;
+        if (m_pid > 0) {
+            int status = 0;
+            bool gone = false;
+            for (int i = 0; i < 100 && !gone; ++i) {
+                gone = waitpid(m_pid, &status, WNOHANG) == m_pid;
+                if (!gone)
+                    usleep(20000);
+            }
+            if (!gone) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
+            m_pid = -1;
+        }
+        if (m_out >= 0)
+            close(m_out);
+        m_out = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};
+
+const std::vector<std::string> kOffscreen = {"QT_QPA_PLATFORM=offscreen"};
+
+void EmptyWindowStartToFirstPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Child window;
+        const auto start = Clock::now();
+        if (!window.Start({QNBE_EMPTY_WINDOW}, kOffscreen) || !window.WaitLine("painted", nullptr, 15000)) {
+            state.SkipWithError("the empty window did not paint");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+
+void ClientStartToFirstPaint(benchmark::State& state)
+{
+    TempFolder folder;
+    PeerProcess server;
+    PeerProcess lobby;
+    // The lobby starts a stand-in that only waits; the client is started here, so that its start is timed alone,
+    // and connects to the lobby as a relaunched client would.
+    if (!server.Start("tests/peer/gameserver.py",
+                      R"({"key": "000102030405060708090a0b0c0d0e0f", "catalogue": {"version": [6, 1]}})",
+                      {"--module", "catalogue"}, 300) ||
+        !lobby.Start("tests/peer/lobby.py", "",
+                     {"--dir", folder / "lobby", "--client",
+                      R"x(["/usr/bin/python3", "-c", "import time; time.sleep(300)"])x"},
+                     300)) {
+        state.SkipWithError("the peers did not start");
+        return;
+    }
+    const std::string line = "\"23|127.0.0.1|88|" + std::to_string(lobby.Port()) + "|7|5001|3|0|0|0|qnbe bench|" +
+                             std::to_string(server.Port()) + "|0|0|0\"";
+    std::vector<std::string> env = kOffscreen;
+    env.push_back("QNBE_LOBBY_DIR=" + (folder / "lobby"));
+    long rss = 0;
+    std::size_t from = 0;
+    for (auto _ : state) {
+        Child client;
+        const auto start = Clock::now();
+        if (!client.Start({QNBE_CLIENT_PROBE, line}, env) || !client.WaitLine("PROBE painted", nullptr, 15000)) {
+            state.SkipWithError("the client did not paint");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.PauseTiming();
+        // At the table: the enter reply went out and the players are listed.
+        std::string kb;
+        if (!server.WaitFor({"\"event\":\"sent\"", "\"code\":200500"}, 15000, &from)) {
+            state.SkipWithError("the client did not enter the table");
+            return;
+        }
+        client.Write("state\n");
+        client.WaitLine("PROBE state-end", nullptr, 5000);
+        client.Write("rss\n");
+        if (client.WaitLine("PROBE rss ", &kb, 5000))
+            rss = std::atol(kb.c_str());
+        client.Write("close\n");
+        client.WaitLine("PROBE exit", nullptr, 10000);
+        state.ResumeTiming();
+    }
+    state.counters["rss_kB_at_table"] = static_cast<double>(rss);
+}
+
+} // namespace
+
+BENCHMARK(EmptyWindowStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ClientStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
