@@ -142,10 +142,10 @@ void ClientStartToFirstPaint(benchmark::State& state)
     if (!server.Start("tests/peer/gameserver.py",
                       R"({"key": "000102030405060708090a0b0c0d0e0f", "catalogue": {"version": [6, 1]}})",
                       {"--module", "catalogue"}, 300) ||
-        !lobby.Start("tests/peer/lobby.py", "",
-                     {"--dir", folder / "lobby", "--client",
-                      R"x(["/usr/bin/python3", "-c", "import time; time.sleep(300)"])x"},
-                     300)) {
+        !lobby.Start(
+            "tests/peer/lobby.py", "",
+            {"--dir", folder / "lobby", "--client", R"x(["/usr/bin/python3", "-c", "import time; time.sleep(300)"])x"},
+            300)) {
         state.SkipWithError("the peers did not start");
         return;
     }

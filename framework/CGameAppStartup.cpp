@@ -1,8 +1,8 @@
 // Start-up and shutdown of the application (see CGameApp.h).
 #include "framework/CGameApp.h"
 
-#include "framework/CGameConnection.h"
 #include "framework/CGameCommThread.h"
+#include "framework/CGameConnection.h"
 #include "framework/CLobbyInterface.h"
 #include "framework/Paths.h"
 #include "framework/TextUtils.h"

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -31,7 +32,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
-#include <QMenuBar>
 
 #include <algorithm>
 #include <chrono>
@@ -46,8 +46,7 @@ constexpr int kFirstSkinCommand = ID_SKIN_FIRST;
 constexpr int kLastSkinCommand = ID_SKIN_FIRST + CGameSkinManager::kMaxMenuSkins - 1;
 
 // A record of `T` from the front of a block, or false when the block is shorter than the record.
-template <typename T>
-bool ReadRecord(const std::vector<std::uint8_t>& bytes, T& out)
+template <typename T> bool ReadRecord(const std::vector<std::uint8_t>& bytes, T& out)
 {
     if (bytes.size() < sizeof(T))
         return false;
@@ -101,8 +100,9 @@ void CGameFrameWnd::OnCreate()
     SkinLibAttachFrame(this, 128);
     m_app.SetUiLink(this);
     SetTimer(TIMER_LOBBY_WATCH, kLobbyWatchMs);
-    m_app.Lobby().SetCloseMainWindow(
-        [self = QPointer<CGameFrameWnd>(this)] { QMetaObject::invokeMethod(self.data(), "close", Qt::QueuedConnection); });
+    m_app.Lobby().SetCloseMainWindow([self = QPointer<CGameFrameWnd>(this)] {
+        QMetaObject::invokeMethod(self.data(), "close", Qt::QueuedConnection);
+    });
     m_app.Lobby().AnnounceMainWindow(WindowId(), m_relay);
 }
 
@@ -311,7 +311,8 @@ void CGameFrameWnd::OnNetMessage(std::unique_ptr<NetMessagePost> post)
 
 void CGameFrameWnd::PostToSelf(void (CGameFrameWnd::*handler)())
 {
-    QMetaObject::invokeMethod(this, [this, handler] { (this->*handler)(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, handler] { (this->*handler)(); }, Qt::QueuedConnection);
 }
 
 void CGameFrameWnd::OnGameDataReady()
@@ -321,7 +322,8 @@ void CGameFrameWnd::OnGameDataReady()
     if (seconds > 0)
         SetTimer(TIMER_NOTIFY_POLL, static_cast<int>(std::min<long long>(seconds * 1000, INT_MAX)));
     m_app.ReloadSeatPortraits();
-    QMetaObject::invokeMethod(this, [this] { OnConnectGame(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnConnectGame(); }, Qt::QueuedConnection);
 }
 
 int CGameFrameWnd::OnConnectGame()
@@ -463,8 +465,8 @@ void CGameFrameWnd::StartNotifyDownload()
         return; // the previous download still runs
     std::string address = m_app.GetNoticeWebBase() + "/" + "/notify/game/" + std::to_string(m_app.GetGameId()) + ".txt";
     EnsureHttpPrefix(address);
-    m_noticeFile = GetTempDir() + std::to_string(m_app.GetRoomNoticeId()) + "_" + std::to_string(m_app.GetGameId()) +
-                   ".txt";
+    m_noticeFile =
+        GetTempDir() + std::to_string(m_app.GetRoomNoticeId()) + "_" + std::to_string(m_app.GetGameId()) + ".txt";
     if (m_network == nullptr)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(QString::fromLatin1(address.c_str()))};
@@ -534,7 +536,8 @@ void CGameFrameWnd::OnSkinMenuRequest(const QRect& buttonRect)
     const int y = mapToGlobal(QPoint(0, 0)).y() + buttonRect.bottom();
     const int id = m_skins->ShowSkinMenu(x, y, GetDialogBar() != nullptr ? GetDialogBar() : this);
     if (id > 0)
-        QMetaObject::invokeMethod(this, [this, id] { OnSkinCommand(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { OnSkinCommand(id); }, Qt::QueuedConnection);
 }
 
 void CGameFrameWnd::OnSkinCommand(int id)

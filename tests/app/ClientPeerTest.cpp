@@ -101,7 +101,8 @@ TEST(ClientPeerTest, NoticesFromTheRoomsWebServer)
 
     // Then a notice too long to take.
     std::size_t from = run.Web().Lines().size();
-    ASSERT_TRUE(run.Web().Control(R"({"page": "/notify/game/25.txt", "text": "<NOTIFY>xxxxxxxxxxxxxxxx", "repeat": 5000})"));
+    ASSERT_TRUE(
+        run.Web().Control(R"({"page": "/notify/game/25.txt", "text": "<NOTIFY>xxxxxxxxxxxxxxxx", "repeat": 5000})"));
     ASSERT_TRUE(run.Web().WaitFor({"\"path\": \"/notify/game/25.txt\"", "\"bytes\": 120000"}, 8000, &from));
     ASSERT_TRUE(run.Web().WaitFor({"\"path\": \"/notify/game/25.txt\""}, 8000, &from));
     ASSERT_TRUE(run.State());
@@ -142,8 +143,7 @@ TEST(ClientPeerTest, StartUpFailuresShowTheirTextAndReport)
         ClientRunOptions options;
         options.game = c.oldVersion ? 27 : 28;
         if (c.oldVersion)
-            options.serverScript =
-                R"({"key": "000102030405060708090a0b0c0d0e0f", "catalogue": {"version": [7, 0]}})";
+            options.serverScript = R"({"key": "000102030405060708090a0b0c0d0e0f", "catalogue": {"version": [7, 0]}})";
         else
             options.serverPort = 9; // nothing listens on the discard port of loopback
         ASSERT_TRUE(run.Start(options));

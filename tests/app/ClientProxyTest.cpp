@@ -21,8 +21,8 @@ protected:
         const std::string platform = m_settings / "platform";
         m_settings.Write("system/wmrh.ini", "[SYSTEM]\r\nExePath=" + platform + "/lobby\r\n");
         m_settings.Write("platform/ZareRavo.ini", "[PROXY]\r\nNeed=1\r\nPort=" + std::to_string(port) +
-                                                      "\r\nSock=3\r\nHost=127.0.0.1\r\nUser=" + user + "\r\npwd=" +
-                                                      password + "\r\n");
+                                                      "\r\nSock=3\r\nHost=127.0.0.1\r\nUser=" + user +
+                                                      "\r\npwd=" + password + "\r\n");
         setenv("QNBE_SYSTEM_DIR", (m_settings / "system").c_str(), 1);
     }
     void TearDown() override { unsetenv("QNBE_SYSTEM_DIR"); }

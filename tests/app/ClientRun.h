@@ -30,19 +30,19 @@ public:
     bool Start(const ClientRunOptions& options)
     {
         chmod(m_folder.Path().c_str(), 0711);
-        if (options.startServer && !m_server.Start("tests/peer/gameserver.py", options.serverScript,
-                                                   {"--module", "catalogue"}, 60))
+        if (options.startServer &&
+            !m_server.Start("tests/peer/gameserver.py", options.serverScript, {"--module", "catalogue"}, 60))
             return false;
         if (!m_web.Start("tests/peer/pageserver.py", options.webScript, {}, 60))
             return false;
         const int port = options.serverPort != 0 ? options.serverPort : m_server.Port();
-        std::vector<std::string> args = {"--dir", m_folder / "lobby",
-                                         "--client", std::string("[\"") + QNBE_CLIENT_PROBE + "\"]",
-                                         "--port", std::to_string(port),
-                                         "--game", std::to_string(options.game),
-                                         "--notice-base", "127.0.0.1:" + std::to_string(m_web.Port()),
+        std::vector<std::string> args = {"--dir",           m_folder / "lobby",
+                                         "--client",        std::string("[\"") + QNBE_CLIENT_PROBE + "\"]",
+                                         "--port",          std::to_string(port),
+                                         "--game",          std::to_string(options.game),
+                                         "--notice-base",   "127.0.0.1:" + std::to_string(m_web.Port()),
                                          "--notice-period", std::to_string(options.noticePeriod),
-                                         "--notice-room", "7"};
+                                         "--notice-room",   "7"};
         args.insert(args.end(), options.lobbyArgs.begin(), options.lobbyArgs.end());
         return m_lobby.Start("tests/peer/lobby.py", "", args, 50);
     }

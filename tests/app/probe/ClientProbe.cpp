@@ -73,7 +73,8 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QMetaObject::invokeMethod(this, [] { Print("painted"); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [] { Print("painted"); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
