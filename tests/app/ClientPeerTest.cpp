@@ -44,7 +44,7 @@ TEST(ClientPeerTest, EntersTheTableWithPlayersAndWatchersAndReportsOnClose)
 {
     ClientRun run;
     ASSERT_TRUE(run.Start({}));
-    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")}));
+    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")})) << run.Tail();
     // Connected, version checked, announced, given the table, entered.
     EXPECT_TRUE(run.Server().WaitFor({"\"event\":\"catalogue\"", "\"code\":201001"}));
     EXPECT_TRUE(run.Seen({"\"msg\": \"0x9105\"", "\"dir\": \"in\""}, 5000));
@@ -73,7 +73,7 @@ TEST(ClientPeerTest, TheLobbyVanishingEndsTheClientWithoutAReport)
     ClientRunOptions options;
     options.game = 24;
     ASSERT_TRUE(run.Start(options));
-    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")}));
+    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")})) << run.Tail();
     ASSERT_TRUE(run.Server().WaitFor({"\"event\":\"sent\"", "\"code\":200500"}));
     ASSERT_TRUE(run.Lobby().Control("vanish"));
     std::size_t from = 0;
@@ -94,7 +94,7 @@ TEST(ClientPeerTest, NoticesFromTheRoomsWebServer)
     // First not a notice at all.
     options.webScript = NoticePage(25, R"("text": "hello, not a notice")");
     ASSERT_TRUE(run.Start(options));
-    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")}));
+    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")})) << run.Tail();
     ASSERT_TRUE(run.Web().WaitFor({"\"path\": \"/notify/game/25.txt\"", "\"status\": 200"}, 8000));
     ASSERT_TRUE(run.State());
     EXPECT_FALSE(run.StateHas("chat "));
@@ -110,7 +110,7 @@ TEST(ClientPeerTest, NoticesFromTheRoomsWebServer)
 
     // Then a notice (the tag in any letter case): shown in the chat.
     ASSERT_TRUE(run.Web().Control(R"({"page": "/notify/game/25.txt", "text": "<Notify>今晚八点比赛"})"));
-    EXPECT_TRUE(run.Eventually("chat <Notify>今晚八点比赛"));
+    EXPECT_TRUE(run.Eventually("chat <Notify>今晚八点比赛")) << run.Tail();
     ASSERT_TRUE(run.Lobby().Control("client close"));
     EXPECT_TRUE(run.Wait({"\"ev\": \"client-exit\""}, 10000));
 }
@@ -121,10 +121,10 @@ TEST(ClientPeerTest, TheServersCloseShowsTheLostLink)
     ClientRunOptions options;
     options.game = 26;
     ASSERT_TRUE(run.Start(options));
-    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")}));
+    ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")})) << run.Tail();
     ASSERT_TRUE(run.Server().WaitFor({"\"event\":\"sent\"", "\"code\":200500"}));
     ASSERT_TRUE(run.Server().Control(R"({"conn": "last", "actions": [{"op": "close"}]})"));
-    EXPECT_TRUE(run.Eventually("box 与服务器连接断开。"));
+    EXPECT_TRUE(run.Eventually("box 与服务器连接断开。")) << run.Tail();
     ASSERT_TRUE(run.Lobby().Control("client close"));
     EXPECT_TRUE(run.Wait({"\"ev\": \"client-exit\""}, 10000));
 }

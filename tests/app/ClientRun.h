@@ -90,6 +90,20 @@ public:
         return false;
     }
 
+    // The lobby's last lines and the server's, for a failure's message.
+    std::string Tail(std::size_t count = 25)
+    {
+        std::string text = "lobby:\n";
+        const std::vector<std::string> lobby = m_lobby.Lines();
+        for (std::size_t i = lobby.size() > count ? lobby.size() - count : 0; i < lobby.size(); ++i)
+            text += lobby[i] + "\n";
+        text += "server:\n";
+        const std::vector<std::string> server = m_server.Lines();
+        for (std::size_t i = server.size() > 8 ? server.size() - 8 : 0; i < server.size(); ++i)
+            text += server[i].substr(0, 160) + "\n";
+        return text;
+    }
+
     PeerProcess& Lobby() { return m_lobby; }
     PeerProcess& Server() { return m_server; }
     PeerProcess& Web() { return m_web; }
