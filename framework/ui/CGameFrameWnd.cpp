@@ -230,6 +230,11 @@ bool CGameFrameWnd::event(QEvent* event)
         OnNetMessage(std::move(static_cast<NetMessageEvent*>(event)->Post()));
         return true;
     }
+    if (event->type() == PostedMessageType()) {
+        const auto* posted = static_cast<PostedMessage*>(event);
+        OnPostedMessage(posted->message, posted->wParam);
+        return true;
+    }
     if (event->type() == LobbyBlockEvent::EventType()) {
         std::unique_ptr<LobbyBlock>& block = static_cast<LobbyBlockEvent*>(event)->Block();
         if (block)
@@ -244,7 +249,7 @@ void CGameFrameWnd::OnCopyData(std::uint32_t type, const std::vector<std::uint8_
     switch (type) {
     case CD_ENTER_DATA:
         if (m_app.Lobby().OnEnterGameData(bytes.data(), bytes.size()))
-            PostToSelf(&CGameFrameWnd::OnGameDataReady);
+            PostMessage(WM_GAME_DATA_READY);
         RefreshPlayerRows();
         break;
     case CD_ADD_WATCHER: {
@@ -309,10 +314,32 @@ void CGameFrameWnd::OnNetMessage(std::unique_ptr<NetMessagePost> post)
 
 // The stay.
 
-void CGameFrameWnd::PostToSelf(void (CGameFrameWnd::*handler)())
+QEvent::Type CGameFrameWnd::PostedMessageType()
 {
-    QMetaObject::invokeMethod(
-        this, [this, handler] { (this->*handler)(); }, Qt::QueuedConnection);
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void CGameFrameWnd::PostMessage(std::uint32_t message, int wParam)
+{
+    QCoreApplication::postEvent(this, new PostedMessage(message, wParam));
+}
+
+void CGameFrameWnd::OnPostedMessage(std::uint32_t message, int wParam)
+{
+    switch (message) {
+    case WM_GAME_DATA_READY:
+        OnGameDataReady();
+        break;
+    case WM_CONNECT_GAME:
+        OnConnectGame();
+        break;
+    case WM_SKIN_COMMAND:
+        OnSkinCommand(wParam);
+        break;
+    default:
+        break;
+    }
 }
 
 void CGameFrameWnd::OnGameDataReady()
@@ -322,8 +349,7 @@ void CGameFrameWnd::OnGameDataReady()
     if (seconds > 0)
         SetTimer(TIMER_NOTIFY_POLL, static_cast<int>(std::min<long long>(seconds * 1000, INT_MAX)));
     m_app.ReloadSeatPortraits();
-    QMetaObject::invokeMethod(
-        this, [this] { OnConnectGame(); }, Qt::QueuedConnection);
+    PostMessage(WM_CONNECT_GAME);
 }
 
 int CGameFrameWnd::OnConnectGame()
@@ -536,8 +562,7 @@ void CGameFrameWnd::OnSkinMenuRequest(const QRect& buttonRect)
     const int y = mapToGlobal(QPoint(0, 0)).y() + buttonRect.bottom();
     const int id = m_skins->ShowSkinMenu(x, y, GetDialogBar() != nullptr ? GetDialogBar() : this);
     if (id > 0)
-        QMetaObject::invokeMethod(
-            this, [this, id] { OnSkinCommand(id); }, Qt::QueuedConnection);
+        PostMessage(WM_SKIN_COMMAND, id);
 }
 
 void CGameFrameWnd::OnSkinCommand(int id)

@@ -19,6 +19,7 @@
 #include "framework/LobbyBlocks.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -43,6 +44,11 @@ class QLabel;
 struct NetMessagePost;
 struct LobbyBlock;
 
+// Messages the window posts to itself.
+inline constexpr std::uint32_t WM_GAME_DATA_READY = 0x8615;
+inline constexpr std::uint32_t WM_CONNECT_GAME = 0x8616;
+inline constexpr std::uint32_t WM_SKIN_COMMAND = 0x85B4;
+
 class CGameFrameWnd : public QMainWindow, public AppUiLink
 {
 public:
@@ -56,7 +62,7 @@ public:
     static constexpr int kLobbyWatchMs = 1000;
     static constexpr int kCloseDelayMs = 3000;
     // The largest notice taken; a longer download is not a notice.
-    static constexpr std::size_t kMaxNoticeBytes = 64 * 1024;
+    static constexpr std::size_t kMaxNoticeBytes = std::size_t{64} * 1024;
 
     // The frame of `app` (not owned; it outlives the frame), with the skin manager of the run (may be null).
     CGameFrameWnd(CGameApp& app, CGameSkinManager* skins);
@@ -144,7 +150,15 @@ private:
     void ApplySkinLook();
     void CheckLobbyAlive();
     void OnNoticeFinished();
-    void PostToSelf(void (CGameFrameWnd::*handler)());
+    // A message the window posts to itself, handled from its event loop.
+    struct PostedMessage : QEvent {
+        PostedMessage(std::uint32_t m, int w) : QEvent(PostedMessageType()), message(m), wParam(w) {}
+        std::uint32_t message;
+        int wParam;
+    };
+    static QEvent::Type PostedMessageType();
+    void PostMessage(std::uint32_t message, int wParam = 0);
+    void OnPostedMessage(std::uint32_t message, int wParam);
 
     CGameApp& m_app;
     CGameSkinManager* m_skins;
