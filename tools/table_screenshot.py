@@ -47,9 +47,15 @@ def wait_line(proc, text, deadline):
 def main():
     build, out = sys.argv[1], os.path.abspath(sys.argv[2])
     deadline = time.time() + 60
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     procs = []
     with tempfile.TemporaryDirectory() as work:
+        # The platform folder of the build (chat faces) through a platform INI of this run's own.
+        system = os.path.join(work, "system")
+        os.makedirs(system)
+        with open(os.path.join(system, "wmrh.ini"), "w") as f:
+            f.write("[SYSTEM]\r\nExePath=%s\r\n" % os.path.join(os.path.abspath(build), "app", "platform",
+                                                              "ZareRavo.exe"))
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QNBE_SYSTEM_DIR=system)
         try:
             pages = os.path.join(work, "pages.json")
             with open(pages, "w", encoding="utf-8") as f:
@@ -81,7 +87,7 @@ def main():
                     state.append(line)
                     if "PROBE state-end" in line:
                         break
-                if any("PROBE chat" in s for s in state) and any("来客" in s for s in state):
+                if any("公开赛" in s for s in state) and any("来客" in s for s in state):
                     break
                 time.sleep(0.2)
             lobby.stdin.write("client shot %s\n" % out)

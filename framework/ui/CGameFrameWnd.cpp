@@ -7,8 +7,12 @@
 #include "framework/Paths.h"
 #include "framework/TextUtils.h"
 #include "framework/WaitText.h"
+#include "framework/ui/CChatRichEdit.h"
+#include "framework/ui/CGameChatView.h"
+#include "framework/ui/CGamePlayerView.h"
 #include "framework/ui/CGameSkinManager.h"
 #include "framework/ui/CSkinSplitterWnd.h"
+#include "framework/ui/CSortListCtrl.h"
 #include "framework/ui/CWaitDlg.h"
 #include "framework/ui/QtCommRelay.h"
 #include "framework/ui/SkinLib.h"
@@ -23,13 +27,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScreen>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -58,16 +60,6 @@ bool StartsWithNotifyTag(const QByteArray& bytes)
 {
     static const QByteArray tag("<notify>");
     return bytes.size() >= tag.size() && bytes.left(tag.size()).toLower() == tag;
-}
-
-std::string RowText(const PlayerSlot& slot, const char8_t* role)
-{
-    std::string row = Gbk(role);
-    row += FieldText(slot.userName, sizeof slot.userName);
-    const std::string nick = FieldText(slot.nickName, sizeof slot.nickName);
-    if (!nick.empty())
-        row += "[" + nick + "]";
-    return row;
 }
 
 } // namespace
@@ -99,6 +91,8 @@ void CGameFrameWnd::OnCreate()
     BuildPanes();
     SkinLibAttachFrame(this, 128);
     m_app.SetUiLink(this);
+    m_playerView->OnInitialUpdate();
+    m_chatView->OnInitialUpdate();
     SetTimer(TIMER_LOBBY_WATCH, kLobbyWatchMs);
     m_app.Lobby().SetCloseMainWindow([self = QPointer<CGameFrameWnd>(this)] {
         QMetaObject::invokeMethod(self.data(), "close", Qt::QueuedConnection);
@@ -123,21 +117,18 @@ void CGameFrameWnd::BuildPanes()
     m_leftSplitter->addWidget(m_tablePane);
     m_leftSplitter->setStretchFactor(1, 1);
 
-    m_playerPane = new QListWidget(m_rightSplitter);
-    m_playerPane->setObjectName(QStringLiteral("playerPane"));
-    m_chatPane = new QTextBrowser(m_rightSplitter);
-    m_chatPane->setObjectName(QStringLiteral("chatPane"));
-    m_chatPane->setOpenLinks(false);
-    m_rightSplitter->addWidget(m_playerPane);
-    m_rightSplitter->addWidget(m_chatPane);
+    m_playerView = new CGamePlayerView(&m_app, m_rightSplitter);
+    m_chatView = new CGameChatView(&m_app, m_rightSplitter);
+    m_rightSplitter->addWidget(m_playerView);
+    m_rightSplitter->addWidget(m_chatView);
     m_rightSplitter->setStretchFactor(1, 1);
 
     m_mainSplitter->addWidget(m_leftSplitter);
     m_mainSplitter->addWidget(m_rightSplitter);
-    m_mainSplitter->setStretchFactor(0, 3);
-    m_mainSplitter->setStretchFactor(1, 1);
-    m_mainSplitter->setSizes({720, 280});
-    m_rightSplitter->setSizes({160, 440});
+    m_mainSplitter->setStretchFactor(0, 7);
+    m_mainSplitter->setStretchFactor(1, 3);
+    m_mainSplitter->setSizes({700, 300});
+    m_rightSplitter->setSizes({GetPlayerListHeight() + 40, 400});
     m_leftSplitter->setSizes({80, 520});
     setCentralWidget(m_mainSplitter);
     ApplySkinLook();
@@ -250,7 +241,6 @@ void CGameFrameWnd::OnCopyData(std::uint32_t type, const std::vector<std::uint8_
     case CD_ENTER_DATA:
         if (m_app.Lobby().OnEnterGameData(bytes.data(), bytes.size()))
             PostMessage(WM_GAME_DATA_READY);
-        RefreshPlayerRows();
         break;
     case CD_ADD_WATCHER: {
         PlayerSlot slot{};
@@ -269,7 +259,8 @@ void CGameFrameWnd::OnCopyData(std::uint32_t type, const std::vector<std::uint8_
         if (free == nullptr)
             break;
         *free = slot;
-        RefreshPlayerRows();
+        m_playerView->OnWatcherEnter(slot);
+        m_chatView->OnWatcherEnter(slot);
         break;
     }
     case CD_PLAYER_QUIT: {
@@ -364,7 +355,9 @@ int CGameFrameWnd::OnConnectGame()
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return 0;
     }
-    RefreshPlayerRows();
+    // The panes show the table that was entered.
+    m_playerView->OnViewEnter();
+    m_chatView->OnViewEnter();
     SetPeriodicTimer(60);
     StartPeriodicTimer();
     return 1;
@@ -546,7 +539,8 @@ void CGameFrameWnd::OnNotifyDownloaded(bool done, const std::string& localFile)
     const QByteArray text = file.read(static_cast<qint64>(kMaxNoticeBytes));
     file.close();
     file.remove();
-    AppendChatText(text.toStdString());
+    if (m_chatView != nullptr)
+        m_chatView->AppendLinkText(text.toStdString());
 }
 
 // Skins.
@@ -637,48 +631,31 @@ int CGameFrameWnd::GetPlayerListHeight()
     return small ? chairs * 16 + 56 : chairs * 32 + 72;
 }
 
-void CGameFrameWnd::RefreshPlayerRows()
-{
-    if (m_playerPane == nullptr)
-        return;
-    m_playerPane->clear();
-    for (const PlayerSlot& seat : m_app.Seats())
-        if (seat.userId != 0)
-            m_playerPane->addItem(FromGbk(RowText(seat, u8"")));
-    for (const PlayerSlot& watcher : m_app.Watchers())
-        if (watcher.userId != 0)
-            m_playerPane->addItem(FromGbk(RowText(watcher, u8"(旁观) ")));
-}
-
 std::vector<std::string> CGameFrameWnd::PlayerRows() const
 {
     std::vector<std::string> rows;
-    if (m_playerPane != nullptr)
-        for (int i = 0; i < m_playerPane->count(); ++i)
-            rows.push_back(ToGbk(m_playerPane->item(i)->text()));
+    if (CSortListCtrl* list = m_playerView != nullptr ? m_playerView->GetList() : nullptr)
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            rows.push_back(list->GetItemText(i, 0));
     return rows;
-}
-
-void CGameFrameWnd::AddChatLine(const std::string& text)
-{
-    m_chatLines.push_back(text);
-    if (m_chatPane == nullptr)
-        return;
-    // The placeholder shows a notice's text without its tag (the chat pane reads the mark-up).
-    QString shown = FromGbk(text);
-    if (shown.startsWith(QStringLiteral("<notify>"), Qt::CaseInsensitive))
-        shown.remove(0, 8);
-    m_chatPane->append(shown.toHtmlEscaped());
 }
 
 std::vector<std::string> CGameFrameWnd::ChatLines() const
 {
-    return m_chatLines;
+    std::vector<std::string> lines;
+    if (m_chatView == nullptr)
+        return lines;
+    for (const QString& line : m_chatView->GetDisplay()->toPlainText().split(QLatin1Char('\n')))
+        if (!line.isEmpty())
+            lines.push_back(ToGbk(line));
+    return lines;
 }
 
 int CGameFrameWnd::AppendChatText(const std::string& text)
 {
-    AddChatLine(text);
+    if (m_chatView == nullptr)
+        return 0;
+    m_chatView->AppendChat(text);
     return 1;
 }
 

@@ -4,9 +4,9 @@
 // and the end of the stay (the leave requests, the lobby report), switches skins, and holds the panes in skinned
 // splitters: the table pane on the left with the advert pane above it, the player list and the chat on the right.
 //
-// The game derives its frame from it and fills the table pane; the panes of the framework that are not there yet
-// are plain placeholders, and the accessors GetTableView, GetChatView and GetPlayerView give none for them, so
-// every pane hook is skipped.
+// The game derives its frame from it and fills the table pane; until it does, the table pane shows the skin's cloth
+// and GetTableView gives none, so the table view's hooks are skipped; the advert pane is a plain strip until the
+// web view is wired in.
 //
 // Notice download: each tick of the notice timer fetches "<notice base>/notify/game/<game id>.txt" over HTTP (Qt
 // Network, on the UI thread's event loop, one download at a time: a tick while one runs is skipped). A download
@@ -37,8 +37,8 @@ class CWaitDlg;
 class QtCommRelay;
 class QNetworkAccessManager;
 #include <QNetworkReply>
-class QListWidget;
-class QTextBrowser;
+class CGameChatView;
+class CGamePlayerView;
 class QTimer;
 class QLabel;
 struct NetMessagePost;
@@ -96,7 +96,7 @@ public:
     virtual int ConfirmExit();
 
     // Notices.
-    void StartNotifyDownload();
+    void StartNotifyDownload() override;
     bool IsNoticeDownloading() const { return m_noticeReply != nullptr; }
     // Takes a finished download: shows the notice when it was one.
     virtual void OnNotifyDownloaded(bool done, const std::string& localFile);
@@ -111,15 +111,15 @@ public:
 
     // The panes (none until they exist).
     virtual QWidget* GetTableView() { return nullptr; }
-    virtual QWidget* GetChatView() { return nullptr; }
-    virtual QWidget* GetPlayerView() { return nullptr; }
+    CGameChatView* GetChatView() override { return m_chatView; }
+    virtual CGamePlayerView* GetPlayerView() { return m_playerView; }
     virtual QWidget* GetDialogBar() { return nullptr; }
     virtual void OnFrameData(const std::vector<std::uint8_t>& /*bytes*/) {}
     virtual void SetPeriodicTimer(int seconds) { m_periodicSeconds = seconds; }
     virtual void StartPeriodicTimer();
     int GetPlayerListHeight();
 
-    // What the frame shows (tests): the lines of the chat placeholder and the rows of the player list placeholder.
+    // What the frame shows (tests): the lines of the chat and the first cell of every row of the player list.
     std::vector<std::string> ChatLines() const;
     std::vector<std::string> PlayerRows() const;
     int GetQuitHandling() const { return m_quitHandling; }
@@ -129,6 +129,7 @@ public:
 
     // AppUiLink.
     int GetGameClockTimerId() override { return 0; }
+    std::uint32_t GetMainWindowId() override { return WindowId(); }
     int AppendChatText(const std::string& text) override;
     int ShowTimedMsgBox(TimedBox& box) override;
     void ShowTimedNotice(const TimedBox& box) override;
@@ -139,10 +140,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
     CGameApp& App() const { return m_app; }
-    // Refreshes the player list placeholder from the application's seats and watchers.
-    void RefreshPlayerRows();
-    // Adds one line to the chat placeholder (GBK).
-    void AddChatLine(const std::string& text);
 
 private:
     void BuildPanes();
@@ -175,9 +172,8 @@ private:
     CSkinSplitterWnd* m_rightSplitter = nullptr;
     QLabel* m_advertPane = nullptr;
     QWidget* m_tablePane = nullptr;
-    QListWidget* m_playerPane = nullptr;
-    QTextBrowser* m_chatPane = nullptr;
-    std::vector<std::string> m_chatLines;
+    CGamePlayerView* m_playerView = nullptr;
+    CGameChatView* m_chatView = nullptr;
 
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_noticeReply;

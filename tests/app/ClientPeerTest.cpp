@@ -50,13 +50,20 @@ TEST(ClientPeerTest, EntersTheTableWithPlayersAndWatchersAndReportsOnClose)
     EXPECT_TRUE(run.Seen({"\"msg\": \"0x9105\"", "\"dir\": \"in\""}, 5000));
     EXPECT_TRUE(run.Server().WaitFor({"\"event\":\"sent\"", "\"code\":200500"}));
 
-    ASSERT_TRUE(run.Eventually("player 自己[nick]"));
-    EXPECT_TRUE(run.StateHas("player 对手[nick]"));
-    EXPECT_TRUE(run.StateHas("player (旁观) 旁观[nick]"));
+    ASSERT_TRUE(run.Eventually("player", "自己")) << run.Tail();
+    EXPECT_TRUE(run.StateContains("player", "对手"));
+    EXPECT_TRUE(run.StateContains("player", "旁观"));
+    // The chat greets the user in the room.
+    EXPECT_TRUE(run.Eventually("chat", "测试房间"));
 
     // A watcher comes: the lobby's block lists him.
     ASSERT_TRUE(run.Lobby().Control("block 4"));
-    EXPECT_TRUE(run.Eventually("player (旁观) 来客[nick]"));
+    EXPECT_TRUE(run.Eventually("player", "来客"));
+    EXPECT_TRUE(run.StateContains("chat", "来客"));
+    // A chat line typed by the user goes to the table: the server sees its text.
+    ASSERT_TRUE(run.Lobby().Control("client say 大家好"));
+    EXPECT_TRUE(run.Server().WaitFor({"\"event\":\"message\"", "\"code\":201211", "b4f3bcd2bac3"}, 8000)) << run.Tail();
+
     // Closing: no game runs, so the client leaves the table, reports to the lobby and ends.
     ASSERT_TRUE(run.Lobby().Control("client close"));
     EXPECT_TRUE(run.Wait({"\"ev\": \"client-exit\"", "\"code\": 0"}, 10000));
@@ -97,7 +104,7 @@ TEST(ClientPeerTest, NoticesFromTheRoomsWebServer)
     ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")})) << run.Tail();
     ASSERT_TRUE(run.Web().WaitFor({"\"path\": \"/notify/game/25.txt\"", "\"status\": 200"}, 8000));
     ASSERT_TRUE(run.State());
-    EXPECT_FALSE(run.StateHas("chat "));
+    EXPECT_FALSE(run.StateContains("chat", "not a notice"));
 
     // Then a notice too long to take.
     std::size_t from = run.Web().Lines().size();
@@ -106,11 +113,11 @@ TEST(ClientPeerTest, NoticesFromTheRoomsWebServer)
     ASSERT_TRUE(run.Web().WaitFor({"\"path\": \"/notify/game/25.txt\"", "\"bytes\": 120000"}, 8000, &from));
     ASSERT_TRUE(run.Web().WaitFor({"\"path\": \"/notify/game/25.txt\""}, 8000, &from));
     ASSERT_TRUE(run.State());
-    EXPECT_FALSE(run.StateHas("chat "));
+    EXPECT_FALSE(run.StateContains("chat", "xxxxxxxx"));
 
     // Then a notice (the tag in any letter case): shown in the chat.
     ASSERT_TRUE(run.Web().Control(R"({"page": "/notify/game/25.txt", "text": "<Notify>今晚八点比赛"})"));
-    EXPECT_TRUE(run.Eventually("chat <Notify>今晚八点比赛")) << run.Tail();
+    EXPECT_TRUE(run.Eventually("chat", "今晚八点比赛")) << run.Tail();
     ASSERT_TRUE(run.Lobby().Control("client close"));
     EXPECT_TRUE(run.Wait({"\"ev\": \"client-exit\""}, 10000));
 }
@@ -124,7 +131,7 @@ TEST(ClientPeerTest, TheServersCloseShowsTheLostLink)
     ASSERT_TRUE(run.Wait({ClientRun::Probe("shown")})) << run.Tail();
     ASSERT_TRUE(run.Server().WaitFor({"\"event\":\"sent\"", "\"code\":200500"}));
     ASSERT_TRUE(run.Server().Control(R"({"conn": "last", "actions": [{"op": "close"}]})"));
-    EXPECT_TRUE(run.Eventually("box 与服务器连接断开。")) << run.Tail();
+    EXPECT_TRUE(run.Eventually("box", "与服务器连接断开。")) << run.Tail();
     ASSERT_TRUE(run.Lobby().Control("client close"));
     EXPECT_TRUE(run.Wait({"\"ev\": \"client-exit\""}, 10000));
 }

@@ -63,27 +63,26 @@ public:
 
     // Asks the probe for what it shows; true once it answered.
     bool State() { return m_lobby.Control("client state") && Wait({Probe("state-end")}); }
-    // Whether the last state holds a line (searched back from the end of that state).
-    bool StateHas(const std::string& text)
+    // Whether the last state holds a line of `kind` ("player", "chat", "box") that contains `text`.
+    bool StateContains(const std::string& kind, const std::string& text)
     {
         const std::vector<std::string> lines = m_lobby.Lines();
         for (std::size_t i = m_from; i-- > 0;) {
             if (i + 1 != m_from && lines[i].find(Probe("state-end")) != std::string::npos)
                 break;
-            if (lines[i].find(Probe(text)) != std::string::npos)
+            if (lines[i].find(Probe(kind + " ")) != std::string::npos && lines[i].find(text) != std::string::npos)
                 return true;
         }
         return false;
     }
-
-    // Asks for the state until it holds `text` (up to timeoutMs).
-    bool Eventually(const std::string& text, int timeoutMs = 6000)
+    // Asks for the state until it holds a line of `kind` that contains `text` (up to timeoutMs).
+    bool Eventually(const std::string& kind, const std::string& text, int timeoutMs = 6000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
             if (!State())
                 return false;
-            if (StateHas(text))
+            if (StateContains(kind, text))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }

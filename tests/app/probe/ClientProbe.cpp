@@ -4,12 +4,14 @@
 //   state          the player list's rows, the chat's lines and the visible countdown boxes, then "PROBE state-end"
 //   shot <path>    a screenshot of the whole main window (1280 x 800) as PNG
 //   close          closes the main window as the user would
+//   say <text>     types the text into the chat's input box and presses Enter
 //   rss            the resident memory of the process ("PROBE rss <kB>")
 // It also prints every wait text ("PROBE wait <text>"), "PROBE shown" once the main window is up, "PROBE painted"
 // once it has painted for the first time, and "PROBE exit <status>" at the end. Texts are UTF-8.
 #include "app/ClientMain.h"
 #include "app/QnbeApp.h"
 #include "framework/WaitText.h"
+#include "framework/ui/CGameChatView.h"
 #include "framework/ui/CGameFrameWnd.h"
 #include "framework/ui/CTimedBoxDialog.h"
 #include "framework/ui/CWaitDlg.h"
@@ -17,7 +19,10 @@
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -116,6 +121,18 @@ void OnCommand(CGameFrameWnd& frame, const std::string& line)
         QApplication::processEvents();
         const bool ok = frame.grab().save(QString::fromStdString(line.substr(5)), "PNG");
         Print(std::string("shot ") + (ok ? "ok" : "failed"));
+    } else if (line.rfind("say ", 0) == 0) {
+        if (CGameChatView* chat = frame.GetChatView()) {
+            QComboBox* input = chat->GetInputBox();
+            input->setFocus();
+            input->setEditText(QString::fromStdString(line.substr(4)));
+            QWidget* target = input->lineEdit() != nullptr ? static_cast<QWidget*>(input->lineEdit()) : input;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            QApplication::sendEvent(target, &release);
+            Print("said");
+        }
     } else if (line == "rss") {
         Print("rss " + std::to_string(ResidentKb()));
     } else if (line == "close") {
