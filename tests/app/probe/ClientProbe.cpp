@@ -70,7 +70,43 @@ private:
     CWaitDlg& m_wait;
 };
 
-// Prints "painted" after the frame's first paint.
+// One command line from standard input, for the UI thread.
+class CommandEvent : public QEvent
+{
+public:
+    static QEvent::Type Type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit CommandEvent(std::string line) : QEvent(Type()), m_line(std::move(line)) {}
+    const std::string& Line() const { return m_line; }
+
+private:
+    std::string m_line;
+};
+
+void OnCommand(CGameFrameWnd& frame, const std::string& line);
+
+// Runs the commands on the UI thread while the main window exists.
+class CommandTarget : public QObject
+{
+public:
+    explicit CommandTarget(CGameFrameWnd& frame) : m_frame(&frame) {}
+    bool event(QEvent* event) override
+    {
+        if (event->type() != CommandEvent::Type())
+            return QObject::event(event);
+        if (m_frame)
+            OnCommand(*m_frame, static_cast<CommandEvent*>(event)->Line());
+        return true;
+    }
+
+private:
+    QPointer<CGameFrameWnd> m_frame;
+};
+
+// Prints "painted" at the frame's first paint.
 class FirstPaintWatch : public QObject
 {
 public:
@@ -78,8 +114,7 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QMetaObject::invokeMethod(
-                this, [] { Print("painted"); }, Qt::QueuedConnection);
+            Print("painted");
         }
         return QObject::eventFilter(watched, event);
     }
@@ -155,15 +190,14 @@ int main(int argc, char** argv)
     hooks.onShown = [&paintWatch](QnbeApp&, CGameFrameWnd& frame) {
         frame.installEventFilter(&paintWatch);
         Print("shown");
-        QPointer<CGameFrameWnd> target(&frame);
-        // Commands come on standard input; the reader is left to end with the process.
+        // Commands come on standard input; the reader is left to end with the process (the target too, since
+        // the reader may still post to it).
+        auto* target = new CommandTarget(frame);
+        target->moveToThread(frame.thread());
         std::thread([target] {
             std::string line;
             while (std::getline(std::cin, line))
-                QMetaObject::invokeMethod(qApp, [target, line] {
-                    if (target)
-                        OnCommand(*target, line);
-                });
+                QCoreApplication::postEvent(target, new CommandEvent(line));
         }).detach();
     };
     hooks.afterExit = [](int status) { Print("exit " + std::to_string(status)); };
