@@ -65,7 +65,7 @@ def main():
             server = start([PY, os.path.join(TOP, "tests/peer/gameserver.py"), "--module", "catalogue",
                             "--script", os.path.join(TOP, "tools/demo/room-server.json"), "--lifetime", "60"])
             procs.append(server)
-            web = start([PY, os.path.join(TOP, "tests/peer/webserver.py"), "--script", pages, "--lifetime", "60"])
+            web = start([PY, os.path.join(TOP, "tests/peer/pageserver.py"), "--script", pages, "--lifetime", "60"])
             procs.append(web)
             server_port, web_port = port_of(server), port_of(web)
             probe = os.path.join(os.path.abspath(build), "app", "qnbe-probe")

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Small HTTP server on 127.0.0.1 for the client's downloads and pages (notices, advert pages).
+"""Page server on 127.0.0.1 for the client's downloads (notices, advert pages), with pages that change on request.
 
 It listens on a free port (or --port), prints "PORT <n>" as its first line, then one JSON object per line for
 every request it serves ({"ev": "get", "path", "status", "bytes"}). Pages come from a JSON script (--script):
