@@ -553,9 +553,10 @@ struct CountingSender : GameSocket {
 
 TEST_F(NetSocketPeer, ASendResumesWhenAStalledPeerReadsAgain)
 {
-    // The server reads nothing for 800 ms (less than the second a send waits for room): the socket fills, the
-    // sends wait for room and go on once it reads.
-    StartServer(R"({"stall_ms": 800, "default_reply": null})");
+    // The server reads nothing for 300 ms (well under the second a send waits for room, so a loaded machine that
+    // wakes the server late still leaves margin): the socket fills within milliseconds, the sends wait for room
+    // and go on once it reads.
+    StartServer(R"({"stall_ms": 300, "default_reply": null})");
     CountingSender s;
     ASSERT_EQ(Connect(s), 1);
     int timedOut = 0;
