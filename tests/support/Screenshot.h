@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -23,4 +24,13 @@ inline std::string SaveScreenshot(QWidget& widget, const std::string& name, bool
         big.save(folder + "/" + QString::fromStdString(name) + "@2x.png", "PNG");
     }
     return widget.grab().save(path, "PNG") ? path.toStdString() : std::string();
+}
+
+// Writes a picture drawn by a test; the path written, empty when writing failed.
+inline std::string SaveScreenshotImage(const QImage& image, const std::string& name)
+{
+    const QString folder = QStringLiteral(QNBE_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    return image.save(path, "PNG") ? path.toStdString() : std::string();
 }
