@@ -4,7 +4,7 @@
 #include "framework/ui/CWaitDlg.h"
 
 QnbeApp::QnbeApp()
-    : CGameApp("qnbe", kDefaultPort, kVersionMajor, kVersionMinor), m_connection(*this),
+    : CGameApp("qnbe", kDefaultPort, kVersionMajor, kVersionMinor), m_connection(*this), m_notify(*this),
       m_skins(GetGameIniPath("qnbe"), GetExeDir())
 {
 }

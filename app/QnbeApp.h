@@ -1,9 +1,10 @@
-// QnbeApp: the application object of the client. It holds the connection to the game server and the skin
-// manager of the run, and tells the wait window when the skin is loaded.
+// QnbeApp: the application object of the client. It holds the connection to the game server, the router of its
+// notifications and the skin manager of the run, and tells the wait window when the skin is loaded.
 #pragma once
 
 #include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
+#include "framework/CGameNotify.h"
 #include "framework/ui/CGameSkinManager.h"
 
 class CWaitDlg;
@@ -25,11 +26,13 @@ public:
 
     CGameConnection* GetConnection() override { return &m_connection; }
     CGameSkinManager* GetSkinManager() override { return &m_skins; }
+    CGameNotify* GetNotify() override { return &m_notify; }
     void LoadSkin() override;
     void UnloadSkin() override;
 
 private:
     CGameConnection m_connection;
+    CGameNotify m_notify;
     CGameSkinManager m_skins;
     CWaitDlg* m_wait = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/CGameApp.h"
 #include "framework/CGameConnection.h"
+#include "framework/CGameNotify.h"
 #include "framework/CLobbyInterface.h"
 #include "framework/LobbyBlocks.h"
 #include "framework/Paths.h"
@@ -301,6 +302,22 @@ void CGameFrameWnd::OnNetMessage(std::unique_ptr<NetMessagePost> post)
     }
     const std::size_t length = post->message.length > 0 ? static_cast<std::size_t>(post->message.length) : 0;
     OnGameNotify(code, post->message.data.get(), length);
+}
+
+void CGameFrameWnd::OnGameNotify(std::uint32_t id, const std::uint8_t* data, std::size_t length)
+{
+    if (CGameNotify* notify = m_app.GetNotify())
+        notify->OnGameNotify(static_cast<int>(id), data, length);
+}
+
+ChatViewHooks* CGameFrameWnd::GetChatViewHooks()
+{
+    return m_chatView;
+}
+
+PlayerViewHooks* CGameFrameWnd::GetPlayerViewHooks()
+{
+    return m_playerView;
 }
 
 // The stay.

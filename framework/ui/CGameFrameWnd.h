@@ -82,8 +82,8 @@ public:
     // The lobby's blocks (deciphered) and the server's messages, as the communication thread relays them.
     virtual void OnCopyData(std::uint32_t type, const std::vector<std::uint8_t>& bytes);
     virtual void OnNetMessage(std::unique_ptr<NetMessagePost> post);
-    // One message of the server for the notification router; nothing until the router is installed.
-    virtual void OnGameNotify(std::uint32_t /*id*/, const std::uint8_t* /*data*/, std::size_t /*length*/) {}
+    // One message of the server for the application's notification router (dropped without one).
+    virtual void OnGameNotify(std::uint32_t id, const std::uint8_t* data, std::size_t length);
 
     // The stay: the lobby's data taken, entering the table, the link lost, a player who quit, the idle end.
     virtual void OnGameDataReady();
@@ -130,6 +130,8 @@ public:
     // AppUiLink.
     int GetGameClockTimerId() override { return 0; }
     std::uint32_t GetMainWindowId() override { return WindowId(); }
+    ChatViewHooks* GetChatViewHooks() override;
+    PlayerViewHooks* GetPlayerViewHooks() override;
     int AppendChatText(const std::string& text) override;
     int ShowTimedMsgBox(TimedBox& box) override;
     void ShowTimedNotice(const TimedBox& box) override;

@@ -1,5 +1,6 @@
 // The client end to end on the offscreen platform: started by the test lobby against the test game server, it
-// enters the table with the lobby's players and watchers, shows the room's notices from a loopback web server
+// enters the table with the lobby's players and watchers, carries chat lines both ways, lists watchers who come and
+// go, shows the room's notices from a loopback web server
 // (and refuses what is not a notice or is too long), shows the lost link, reports to the lobby when it closes, ends
 // at once without a report when the lobby goes away, and shows the start-up failures before reporting them.
 #include "ClientRun.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -63,6 +65,29 @@ TEST(ClientPeerTest, EntersTheTableWithPlayersAndWatchersAndReportsOnClose)
     // A chat line typed by the user goes to the table: the server sees its text.
     ASSERT_TRUE(run.Lobby().Control("client say 大家好"));
     EXPECT_TRUE(run.Server().WaitFor({"\"event\":\"message\"", "\"code\":201211", "b4f3bcd2bac3"}, 8000)) << run.Tail();
+
+    // A chat line of another player, pushed by the server, shows in the chat.
+    ASSERT_TRUE(run.Server().Control(
+        R"({"conn": "last", "actions": [{"op": "send", "kind": 1, "code": 201210, "data_hex": ")"
+        "8a1300000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "c4e3bac3a3acc0b4d2bbc5cc0000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000"
+        R"("}]})"));
+    EXPECT_TRUE(run.Eventually("chat", "你好，来一盘")) << run.Tail();
+
+    // The first watcher goes: his row leaves the list, the chat says so.
+    ASSERT_TRUE(
+        run.Server().Control(R"({"conn": "last", "actions": [{"op": "send", "kind": 1, "code": 211020, "data_hex": ")"
+                             "8b130000000000000000000000000000"
+                             R"("}]})"));
+    bool gone = false;
+    for (int i = 0; i < 30 && !gone; ++i) {
+        ASSERT_TRUE(run.State());
+        gone = !run.StateContains("player", "旁观") && run.StateContains("player", "来客");
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(gone) << run.Tail();
 
     // Closing: no game runs, so the client leaves the table, reports to the lobby and ends.
     ASSERT_TRUE(run.Lobby().Control("client close"));
