@@ -69,11 +69,17 @@ CGameFrameWnd::CGameFrameWnd(CGameApp& app, CGameSkinManager* skins) : m_app(app
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_relay = std::make_shared<QtCommRelay>(this);
+    m_postTarget = std::make_shared<PostTarget>();
+    m_postTarget->window = this;
 }
 
 CGameFrameWnd::~CGameFrameWnd()
 {
     m_relay->Detach();
+    {
+        const std::lock_guard<std::mutex> guard(m_postTarget->lock);
+        m_postTarget->window = nullptr;
+    }
     if (m_noticeReply)
         m_noticeReply->abort();
     if (m_app.GetUiLink() == this)
@@ -310,6 +316,18 @@ void CGameFrameWnd::OnGameNotify(std::uint32_t id, const std::uint8_t* data, std
         notify->OnGameNotify(static_cast<int>(id), data, length);
 }
 
+NotifyWindow CGameFrameWnd::GetMainWindowNotify()
+{
+    return [target = m_postTarget](ThreadMessage& message) {
+        message.data.reset(); // the browser request ends here
+        const std::lock_guard<std::mutex> guard(target->lock);
+        if (target->window == nullptr)
+            return false;
+        QCoreApplication::postEvent(target->window, new PostedMessage(WM_BROWSER_OPENED, 0));
+        return true;
+    };
+}
+
 ChatViewHooks* CGameFrameWnd::GetChatViewHooks()
 {
     return m_chatView;
@@ -344,6 +362,9 @@ void CGameFrameWnd::OnPostedMessage(std::uint32_t message, int wParam)
         break;
     case WM_SKIN_COMMAND:
         OnSkinCommand(wParam);
+        break;
+    case WM_BROWSER_OPENED:
+        ::ShowWaitText(std::string(), 0);
         break;
     default:
         break;

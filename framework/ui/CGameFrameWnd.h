@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct LobbyBlock;
 inline constexpr std::uint32_t WM_GAME_DATA_READY = 0x8615;
 inline constexpr std::uint32_t WM_CONNECT_GAME = 0x8616;
 inline constexpr std::uint32_t WM_SKIN_COMMAND = 0x85B4;
+inline constexpr std::uint32_t WM_BROWSER_OPENED = 0x8618;
 
 class CGameFrameWnd : public QMainWindow, public AppUiLink
 {
@@ -74,8 +76,8 @@ public:
     virtual void OnCreate();
 
     // Timers by id: setting a running id restarts it; killing an unknown id does nothing.
-    void SetTimer(int id, int ms, bool once = false);
-    void KillTimer(int id);
+    void SetTimer(int id, int ms, bool once = false) override;
+    void KillTimer(int id) override;
     bool IsTimerRunning(int id) const;
     virtual void OnTimer(int id);
 
@@ -123,13 +125,15 @@ public:
     std::vector<std::string> ChatLines() const;
     std::vector<std::string> PlayerRows() const;
     int GetQuitHandling() const { return m_quitHandling; }
-    void SetQuitHandling(int flag) { m_quitHandling = flag; }
+    void SetQuitHandling(int flag) override { m_quitHandling = flag; }
     // The id this window has towards the lobby and the communication thread.
     static std::uint32_t WindowId();
 
     // AppUiLink.
     int GetGameClockTimerId() override { return 0; }
     std::uint32_t GetMainWindowId() override { return WindowId(); }
+    // Posts WM_BROWSER_OPENED to the window from any thread: the browser was opened, the wait window goes.
+    NotifyWindow GetMainWindowNotify() override;
     ChatViewHooks* GetChatViewHooks() override;
     PlayerViewHooks* GetPlayerViewHooks() override;
     int AppendChatText(const std::string& text) override;
@@ -163,6 +167,12 @@ private:
     CGameSkinManager* m_skins;
     CWaitDlg* m_wait = nullptr;
     std::shared_ptr<QtCommRelay> m_relay;
+    // What other threads post to (null once the window goes).
+    struct PostTarget {
+        std::mutex lock;
+        QObject* window = nullptr;
+    };
+    std::shared_ptr<PostTarget> m_postTarget;
     std::map<int, QTimer*> m_timers;
     int m_quitHandling = 1;
     int m_periodicSeconds = 60;
