@@ -15,6 +15,7 @@
 #include "framework/ui/CSkinSplitterWnd.h"
 #include "framework/ui/CSortListCtrl.h"
 #include "framework/ui/CWaitDlg.h"
+#include "framework/ui/DrawUtils.h"
 #include "framework/ui/QtCommRelay.h"
 #include "framework/ui/SkinLib.h"
 #include "framework/ui/TimedBoxes.h"
@@ -336,6 +337,11 @@ ChatViewHooks* CGameFrameWnd::GetChatViewHooks()
 PlayerViewHooks* CGameFrameWnd::GetPlayerViewHooks()
 {
     return m_playerView;
+}
+
+int CGameFrameWnd::ScaleForDpi(int value)
+{
+    return ::ScaleForDpi(value);
 }
 
 // The stay.

@@ -136,6 +136,8 @@ public:
     NotifyWindow GetMainWindowNotify() override;
     ChatViewHooks* GetChatViewHooks() override;
     PlayerViewHooks* GetPlayerViewHooks() override;
+    // The screen's DPI scale, for boxes that grow by rows of text.
+    int ScaleForDpi(int value) override;
     int AppendChatText(const std::string& text) override;
     int ShowTimedMsgBox(TimedBox& box) override;
     void ShowTimedNotice(const TimedBox& box) override;
