@@ -102,6 +102,7 @@ void ChessTablePainter::LoadTableImages(const CGameSkinManager& skins, const std
     const std::string cloth = skins.GetJpgResource("TableCloth");
     if (!FileExists(cloth) || !m_cloth.LoadPicture(cloth))
         m_cloth.FreePicture();
+    m_clothFitted = QImage();
     const std::string dir = skins.GetSkinDir();
     m_panelBackground = LoadPng(dir + (ranked ? "lt_playerbk.png" : "playerbk.png"));
     m_logo = ranked ? LoadPng(dir + "lt_game_logo.png") : QImage();
@@ -151,8 +152,19 @@ void ChessTablePainter::ToggleQrCode()
 void ChessTablePainter::DrawCloth(QPainter& p, ViewSize client) const
 {
     const QRect all(0, 0, client.width, client.height);
-    if (!m_cloth.RenderPicture(&p, all))
+    if (!m_cloth.HasPicture() || all.isEmpty()) {
         p.fillRect(all, ColorFromRef(kClothFallback));
+        return;
+    }
+    // The cloth stretched to the view is kept until the view's size changes: stretching a large picture on every
+    // paint would cost more than the rest of the table.
+    // It is fitted to the device's pixels, so a magnified or HiDPI view gets it as sharp as at 1:1.
+    const QSize device = p.deviceTransform().mapRect(QRectF(all)).toAlignedRect().size();
+    if (m_clothFitted.size() != device)
+        m_clothFitted = m_cloth.GetImage()
+                            .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    p.drawImage(QRectF(all), m_clothFitted);
 }
 
 void ChessTablePainter::DrawPlayerBackground(QPainter& p, const ChessTableModel& model, const TableLayout& layout) const

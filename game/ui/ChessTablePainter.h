@@ -96,6 +96,7 @@ private:
     void DrawDigit(QPainter& p, int x, int y, int digit) const;
 
     CPicture m_cloth;
+    mutable QImage m_clothFitted; // the cloth at the size it was last drawn
     QImage m_panelBackground;
     QImage m_logo;
     QImage m_level;
