@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 TEST(BoardViewState, SquareCentresFollowLayoutAndOrientation)
 {
     BoardViewState view;
@@ -59,5 +57,3 @@ TEST(BoardViewState, SelectionHoldsAPieceOnTheBoardOrNothing)
     view.ResetBoard();
     EXPECT_EQ(view.Selection.piece, kNoPiece);
 }
-
-} // namespace
