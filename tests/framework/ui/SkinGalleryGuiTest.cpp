@@ -1,7 +1,7 @@
 // Every control in every skin shipped with the client, drawn from the skins the build copied beside the
 // executable: screenshots into build/screenshots/ (<control>-<skin folder>.png), and, when the environment
-// variable QNBE_DOC_SCREENSHOTS names a folder, the README's pictures of the default skin (its board with the
-// pieces set up and the controls) into that folder.
+// variable QNBE_DOC_SCREENSHOTS names a folder, the README's pictures of the default skin's controls into that
+// folder (the board's picture comes from the board widget's tests).
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "framework/ui/CGameFormView.h"
@@ -11,7 +11,6 @@
 #include "framework/ui/CSkinButton.h"
 #include "framework/ui/CSkinSplitterWnd.h"
 #include "framework/ui/CSortListCtrl.h"
-#include "framework/ui/DrawUtils.h"
 #include "framework/ui/SkinLib.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
@@ -171,43 +170,6 @@ void BuildGallery(Gallery& g, const CGameSkinManager& manager)
     Hover(*g.hoveredLink);
 }
 
-// The default skin's large board with the pieces in the opening position (black at the top).
-QImage BoardWithPieces()
-{
-    const QPixmap board = skinppGetBitmapRes("QPLarge");
-    const QImage pieces = skinppGetBitmapRes("XqLarge").toImage();
-    if (board.isNull() || pieces.isNull())
-        return {};
-    QImage image = board.toImage().convertToFormat(QImage::Format_RGB32);
-    QPainter painter(&image);
-    // Piece pictures by type: pawn, cannon, knight, rook, elephant, advisor, king; black from 7 on.
-    enum { Pawn, Cannon, Knight, Rook, Elephant, Advisor, King };
-    const int backRank[9] = {Rook, Knight, Elephant, Advisor, King, Advisor, Elephant, Knight, Rook};
-    struct Placed {
-        int row, column, type;
-    };
-    std::vector<Placed> placed;
-    for (int c = 0; c < 9; ++c) {
-        placed.push_back({0, c, 7 + backRank[c]});
-        placed.push_back({9, c, backRank[c]});
-    }
-    for (int c : {1, 7}) {
-        placed.push_back({2, c, 7 + Cannon});
-        placed.push_back({7, c, Cannon});
-    }
-    for (int c = 0; c < 9; c += 2) {
-        placed.push_back({3, c, 7 + Pawn});
-        placed.push_back({6, c, Pawn});
-    }
-    constexpr int kPitch = 62, kX0 = 42, kY0 = 41, kY5 = 354, kSize = 55, kHalf = (kSize + 1) / 2;
-    for (const Placed& p : placed) {
-        const int x = kX0 + p.column * kPitch;
-        const int y = p.row < 5 ? kY0 + p.row * kPitch : kY5 + (p.row - 5) * kPitch;
-        TransparentBlit(painter, x - kHalf, y - kHalf, kSize, kSize, pieces, p.type * kSize, 0, 0xFF00FF);
-    }
-    return image;
-}
-
 TEST(SkinGallery, EveryControlInEverySkin)
 {
     TempFolder home;
@@ -239,13 +201,9 @@ TEST(SkinGallery, EveryControlInEverySkin)
         SaveScreenshot(*gallery.link->parentWidget(), "buttons-links-" + folder);
         PlayerMenuShot().save(QStringLiteral(QNBE_BINARY_DIR "/screenshots/iconmenu-%1.png")
                                   .arg(QString::fromStdString(folder)));
-        const QImage board = BoardWithPieces();
-        EXPECT_FALSE(board.isNull());
-        board.save(QStringLiteral(QNBE_BINARY_DIR "/screenshots/board-%1.png").arg(QString::fromStdString(folder)));
         if (docFolder != nullptr && index == 0) {
             std::filesystem::create_directories(docFolder);
             const QString out = QString::fromLocal8Bit(docFolder);
-            board.save(out + "/board.png");
             gallery.window.grab().save(out + "/controls.png");
             PlayerMenuShot().save(out + "/player-menu.png");
         }
