@@ -170,6 +170,8 @@ void BuildGallery(Gallery& g, const CGameSkinManager& manager)
     Hover(*g.hoveredLink);
 }
 
+} // namespace
+
 TEST(SkinGallery, EveryControlInEverySkin)
 {
     TempFolder home;
@@ -210,5 +212,3 @@ TEST(SkinGallery, EveryControlInEverySkin)
     }
     manager.UnloadSkin();
 }
-
-} // namespace
