@@ -2,11 +2,14 @@
 // running clocks at 1:1 and at twice the pixel ratio, and one clock's repaint (clipped to the clock) as on every
 // tick of the game clock.
 #include "TempFolder.h"
+#include "framework/CGameApp.h"
 #include "framework/ui/CGameSkinManager.h"
 #include "framework/ui/SkinLib.h"
 #include "game/ChessTableModel.h"
 #include "game/TableLayout.h"
+#include "game/ui/CChessView.h"
 #include "game/ui/ChessTablePainter.h"
+#include "platform/ExecutableDir.h"
 #include "platform/Text.h"
 
 #include <QApplication>
@@ -97,6 +100,42 @@ void RepaintOneClock(benchmark::State& state)
     }
 }
 BENCHMARK(RepaintOneClock)->Unit(benchmark::kMicrosecond);
+
+// The whole pane as it paints itself (board and pieces from the board's view included).
+class BenchApp : public CGameApp
+{
+public:
+    explicit BenchApp(const std::string& ini) : CGameApp("qnbe", 31310, 6, 1), skins(ini, kAppDir)
+    {
+        skins.LoadSkin();
+    }
+    CGameSkinManager* GetSkinManager() override { return &skins; }
+    CGameSkinManager skins;
+};
+
+void PaintWholePane(benchmark::State& state)
+{
+    SetExecutableDirOverride(kAppDir);
+    TempFolder home;
+    BenchApp app(home / "qnbe.ini");
+    ChessTableModel model;
+    CChessView view(&app, model);
+    view.resize(kClient.width, kClient.height);
+    view.OnInitialUpdate();
+    view.LoadTableImages();
+    view.LoadPortrait(0);
+    view.LoadPortrait(1);
+    model.Board.ShowSidePieces(kRed);
+    model.Board.ShowSidePieces(kBlack);
+    model.StartClocks(600, 30);
+    QImage frame(kClient.width, kClient.height, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    SetExecutableDirOverride("");
+}
+BENCHMARK(PaintWholePane)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,0 +1,193 @@
+// The table pane with two seated players: the clock of the side to move running on the pane's view timer, driven
+// tick by tick by the test, its digits read back from the pane's picture; a ranked room's countdowns as the model
+// holds them; the QR card toggled by its button; and the table at small, usual, large and HiDPI sizes, always
+// whole and 1:1 at its usual size.
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "framework/CGameApp.h"
+#include "framework/ui/CGameSkinManager.h"
+#include "game/ChessTableModel.h"
+#include "game/ui/CChessView.h"
+#include "game/ui/SkinStripButton.h"
+#include "platform/ExecutableDir.h"
+#include "platform/Text.h"
+
+#include <QTest>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kAppDir = QNBE_BINARY_DIR "/app/";
+
+class TableApp : public CGameApp
+{
+public:
+    explicit TableApp(const std::string& ini) : CGameApp("qnbe", 31310, 6, 1), skins(ini, kAppDir) { skins.LoadSkin(); }
+    CGameSkinManager* GetSkinManager() override { return &skins; }
+    int IsGameInProgress() override { return view != nullptr ? static_cast<int>(view->GetViewTimerId()) : 0; }
+    void Seat(int chair, int userId, const char8_t* name, int gender)
+    {
+        PlayerSlot& s = Seats()[chair];
+        s.userId = userId;
+        const std::string gbk = Gbk(name);
+        std::memcpy(s.userName, gbk.data(), std::min(gbk.size(), sizeof s.userName - 1));
+        s.gender = gender;
+    }
+
+    CGameSkinManager skins;
+    CChessView* view = nullptr;
+};
+
+struct Table {
+    TempFolder home;
+    TableApp app{home / "qnbe.ini"};
+    ChessTableModel model;
+    CChessView view{&app, model};
+
+    explicit Table(std::int32_t optionsB = 0, QSize size = {1000, 724})
+    {
+        SetExecutableDirOverride(kAppDir); // the skins and default figures beside the client
+        app.view = &view;
+        app.Room().optionsB = optionsB;
+        app.Launch().chairNo = 0;
+        app.Seat(0, 11, u8"汉界小将", 1);
+        app.Seat(1, 12, u8"楚河棋手", 0);
+        view.resize(size);
+        view.OnInitialUpdate();
+        view.LoadTableImages();
+        view.LoadPortrait(0);
+        view.LoadPortrait(1);
+        view.SyncPlayers();
+        model.Board.ShowSidePieces(kRed);
+        model.Board.ShowSidePieces(kBlack);
+        model.StartClocks(10 * 60, 30);
+        model.ShowTurnMark(1, 1);
+        view.show();
+    }
+    ~Table() { SetExecutableDirOverride(""); }
+    QImage Shot() { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+bool ShowsDigit(const QImage& shot, const QImage& digits, int x, int y, int digit)
+{
+    int drawn = 0;
+    for (int dy = 0; dy < TableLayout::kDigitHeight; ++dy)
+        for (int dx = 0; dx < TableLayout::kDigitWidth; ++dx) {
+            const QRgb d = digits.pixel(TableLayout::kDigitWidth * digit + dx, dy);
+            if (qAlpha(d) != 255)
+                continue;
+            ++drawn;
+            if ((shot.pixel(x + dx, y + dy) & 0xFFFFFF) != (d & 0xFFFFFF))
+                return false;
+        }
+    return drawn > 0;
+}
+
+// The four digits of a side's total clock as the pane shows them ('?' where none matches).
+std::string TotalClock(Table& t, int side)
+{
+    const QImage shot = t.Shot();
+    const ViewRect& r = t.view.Layout().totalClock[side];
+    std::string text;
+    for (int x : {0, 15, 41, 55}) {
+        char found = '?';
+        for (int d = 0; d < 10; ++d)
+            if (ShowsDigit(shot, t.view.TablePainter().Digits(), r.left + x, r.top, d))
+                found = static_cast<char>('0' + d);
+        text += found;
+    }
+    return text;
+}
+
+bool Inside(const ViewRect& part, ViewSize scene)
+{
+    return part.left >= 0 && part.top >= 0 && part.right <= scene.width && part.bottom <= scene.height;
+}
+
+} // namespace
+
+TEST(CChessView, ClockOfTheSideToMoveRunsOnTheViewTimer)
+{
+    Table t;
+    ASSERT_EQ(t.view.SceneScale(), 1.0);
+    EXPECT_EQ(TotalClock(t, 1), "1000");
+    EXPECT_EQ(TotalClock(t, 0), "1000");
+    t.view.StartViewTimer();
+    // The test is the clock: each call is one expiry of the one-second view timer.
+    for (int i = 0; i < 3; ++i)
+        t.view.OnTimer(CGameTableView::TIMER_VIEW);
+    EXPECT_EQ(TotalClock(t, 1), "0957") << "Red, the own side, is to move";
+    EXPECT_EQ(TotalClock(t, 0), "1000");
+    t.model.Board.MoveList.resize(1); // Red moved: Black's clock runs
+    t.model.ShowTurnMark(1, 0);
+    t.view.ShowTurnMark(0);
+    for (int i = 0; i < 61; ++i)
+        t.view.OnTimer(CGameTableView::TIMER_VIEW);
+    EXPECT_EQ(TotalClock(t, 0), "0859");
+    EXPECT_EQ(TotalClock(t, 1), "0957");
+    SaveScreenshot(t.view, "chess-view-playing", true);
+    t.view.StopViewTimer();
+}
+
+TEST(CChessView, RankedCountdownsAreTheModelsAndPaintingChangesNothing)
+{
+    Table t(0x20000000, {1000, 824});
+    t.view.SetRankSource([](int userId, std::string& title, int& strength) {
+        if (userId != 12)
+            return false; // no ranked record: an empty ribbon
+        strength = 1650;
+        title = Gbk(u8"二级大师");
+        return true;
+    });
+    t.view.SyncPlayers();
+    EXPECT_EQ(t.model.Player(1).hasRank, 0);
+    EXPECT_EQ(t.model.Player(0).strength, 1650);
+    EXPECT_EQ(t.model.Panel(0).countdownSeconds, 15);
+    EXPECT_EQ(t.model.Panel(1).countdownSeconds, 15);
+    const PlayerPanel before = t.model.Panel(1);
+    t.Shot();
+    t.view.RedrawClock(1);
+    EXPECT_EQ(std::memcmp(&before, &t.model.Panel(1), sizeof before), 0);
+    SaveScreenshot(t.view, "chess-view-ranked");
+}
+
+TEST(CChessView, QrButtonTogglesTheCard)
+{
+    Table t;
+    ASSERT_TRUE(t.view.QrButton()->isVisible());
+    const ViewRect& qr = t.view.Layout().qr;
+    auto region = [&] { return t.Shot().copy(qr.left, qr.top, qr.Width(), qr.Height()); };
+    const QImage hidden = region();
+    QTest::mouseClick(t.view.QrButton(), Qt::LeftButton);
+    EXPECT_NE(region(), hidden);
+    QTest::mouseClick(t.view.QrButton(), Qt::LeftButton);
+    EXPECT_EQ(region(), hidden);
+}
+
+TEST(CChessView, WholeTableAtEverySize)
+{
+    struct Case {
+        QSize size;
+        const char* name;
+    };
+    for (const Case& c : {Case{{640, 480}, "small"}, Case{{1000, 724}, "usual"}, Case{{1100, 800}, "roomy"},
+                          Case{{1600, 1100}, "large"}}) {
+        SCOPED_TRACE(c.name);
+        Table t(0, c.size);
+        const ViewSize scene = t.view.SceneSize();
+        const TableLayout& l = t.view.Layout();
+        EXPECT_TRUE(Inside(t.view.BoardRectInScene(), scene));
+        EXPECT_TRUE(Inside(l.ColumnPicture(), scene));
+        EXPECT_LE(l.column.right, t.view.BoardRectInScene().left) << "the column stays left of the board";
+        EXPECT_GE(scene.width * t.view.SceneScale(), c.size.width() - 1);
+        EXPECT_GE(scene.height * t.view.SceneScale(), c.size.height() - 1);
+        if (c.size.width() <= 1100)
+            EXPECT_LE(t.view.SceneScale(), 1.0) << "crisp up to a little larger than the usual size";
+        else
+            EXPECT_GT(t.view.SceneScale(), 1.0) << "a large pane magnifies the table";
+        SaveScreenshot(t.view, std::string("chess-view-") + c.name);
+    }
+}
