@@ -191,3 +191,29 @@ TEST(CChessView, WholeTableAtEverySize)
         SaveScreenshot(t.view, std::string("chess-view-") + c.name);
     }
 }
+
+TEST(CChessView, ButtonsTableColourAndKeptBackground)
+{
+    Table t;
+    // The ready button, 89 x 41, centred on the board; the QR button at the bottom left.
+    const ViewRect board = t.view.BoardRectInScene();
+    const QRect ready = t.view.ReadyButton()->geometry();
+    EXPECT_EQ(ready.size(), QSize(89, 41));
+    EXPECT_EQ(ready.left(), board.left + board.Width() / 2 - 44);
+    EXPECT_EQ(ready.top(), board.top + board.Height() / 2 - 20);
+    EXPECT_FALSE(t.view.ReadyButton()->isVisible()) << "shown only in the ready stage";
+    EXPECT_EQ(t.view.QrButton()->geometry(), QRect(10, 724 - 87, 71, 77));
+
+    EXPECT_EQ(t.view.GetTableColor(), t.app.skins.GetSkinColor("CommColors", "TableColor", 0));
+    EXPECT_NE(t.view.GetTableColor(), 0U);
+
+    // A custom background replaces the kept bitmap; a file that does not load leaves it.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const std::string path = t.home / "background.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    EXPECT_EQ(t.view.LoadCustomBackground(path), 1);
+    EXPECT_EQ(t.view.GetBackgroundBitmap().size(), QSize(40, 30));
+    EXPECT_EQ(t.view.LoadCustomBackground(t.home / "missing.png"), 0);
+    EXPECT_EQ(t.view.GetBackgroundBitmap().size(), QSize(40, 30));
+}
