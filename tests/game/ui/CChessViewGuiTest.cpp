@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "framework/CGameApp.h"
+#include "framework/PortraitLists.h"
 #include "framework/ui/CGameSkinManager.h"
 #include "game/ChessTableModel.h"
 #include "game/ui/CChessView.h"
@@ -47,9 +48,10 @@ struct Table {
     ChessTableModel model;
     CChessView view{&app, model};
 
-    explicit Table(std::int32_t optionsB = 0, QSize size = {1000, 724})
+    explicit Table(std::int32_t optionsB = 0, QSize size = {1000, 724}, int screenHeight = 1080)
     {
         SetExecutableDirOverride(kAppDir); // the skins and default figures beside the client
+        app.AttachDisplay(screenHeight, nullptr);
         app.view = &view;
         app.Room().optionsB = optionsB;
         app.Launch().chairNo = 0;
@@ -216,4 +218,17 @@ TEST(CChessView, ButtonsTableColourAndKeptBackground)
     EXPECT_EQ(t.view.GetBackgroundBitmap().size(), QSize(40, 30));
     EXPECT_EQ(t.view.LoadCustomBackground(t.home / "missing.png"), 0);
     EXPECT_EQ(t.view.GetBackgroundBitmap().size(), QSize(40, 30));
+}
+
+TEST(CChessView, SmallBoardOnASmallScreen)
+{
+    Table t(0, {800, 600}, 600);
+    EXPECT_EQ(t.view.Board().State.LayoutIndex, 1);
+    const ViewSize scene = t.view.SceneSize();
+    EXPECT_GE(scene.height, CChessView::kSceneHeight) << "the column's picture needs its height";
+    EXPECT_LT(t.view.SceneScale(), 1.0);
+    EXPECT_TRUE(Inside(t.view.BoardRectInScene(), scene));
+    EXPECT_TRUE(Inside(t.view.Layout().ColumnPicture(), scene));
+    EXPECT_LE(t.view.Layout().column.right, t.view.BoardRectInScene().left);
+    SaveScreenshot(t.view, "chess-view-small-screen");
 }
