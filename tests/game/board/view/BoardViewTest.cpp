@@ -4,7 +4,12 @@
 #include "ViewFixtures.h"
 #include "game/board/view/BoardView.h"
 
+#include <QLoggingCategory>
+#include <QString>
+
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,35 @@ TEST(BoardView, FinishAnimationNowCompletesTheRunningMove)
     EXPECT_EQ(f.board.Cell({0, 0}).occupied, 0);
     EXPECT_EQ(f.view.State.Animation.piece, b);
     EXPECT_TRUE(f.view.State.IsAnimating());
+}
+
+namespace {
+
+std::vector<std::string> g_messages;
+
+void KeepMessage(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    g_messages.push_back(std::string(context.category != nullptr ? context.category : "") + ": " + text.toStdString());
+}
+
+} // namespace
+
+// Completing at once says so at debug level only: nothing reaches the log unless the category is turned on.
+TEST(BoardView, FinishingAtOnceWritesADebugLineOnlyWhenAskedFor)
+{
+    const QtMessageHandler old = qInstallMessageHandler(KeepMessage);
+    g_messages.clear();
+    for (const bool on : {false, true}) {
+        QLoggingCategory::setFilterRules(on ? QStringLiteral("qnbe.board.view.debug=true") : QString());
+        Fixture f;
+        f.view.StartMoveAnimation(f.board.Cell({7, 1}).piece, {{7, 1}, {7, 4}}, 0);
+        f.view.AnimateStep();
+        f.view.AnimateStep();
+        f.view.FinishAnimationNow();
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(old);
+    EXPECT_EQ(g_messages, std::vector<std::string>{"qnbe.board.view: OPE_FinishMoveQiZiTimer nIndex:2"});
 }
 
 // The animated take-back of a capture: the marks go, the captured piece is back at once, the piece flies back and
