@@ -49,6 +49,13 @@ Actions ({"op": ...}):
   close  close the connection (FIN)
   reset  close with an RST (SO_LINGER 0)
 Control line on stdin: {"conn": n or "last", "actions": [...]}.
+
+Modules (--module name, a file beside this one) get install(server) with this module and may register:
+  REPLY_HANDLERS    code -> function(conn, request) -> reply dict, for requests that ask for a response; a reply
+                    may also hold "after": a function run once the reply went out
+  MESSAGE_HANDLERS  code -> function(conn, request), for messages sent without waiting for a response
+  CLOSE_HANDLERS    functions(conn) run when a connection's peer closed it or it failed
+  SHUTDOWN_HOOKS    functions() run before the server stops
 """
 
 import argparse
@@ -75,6 +82,9 @@ MAX_ASSEMBLY = 16 * 1024 * 1024
 
 # Request handlers that later scripts or modules may register: code -> function(conn, message) -> reply dict.
 REPLY_HANDLERS = {}
+MESSAGE_HANDLERS = {}
+CLOSE_HANDLERS = []
+SHUTDOWN_HOOKS = []
 
 _out_lock = threading.Lock()
 
@@ -350,14 +360,17 @@ class Connection:
             head = self.read_exact(4)
             if head is None:
                 report(event="eof", conn=self.number)
+                self.closed_by_peer()
                 return
             (length,) = struct.unpack("<I", head)
             if length < 57 or length > self.server.chunk + 56:
                 report(event="error", conn=self.number, what="packet length", length=length)
+                self.closed_by_peer()
                 return
             rest = self.read_exact(length)
             if rest is None:
                 report(event="error", conn=self.number, what="cut packet")
+                self.closed_by_peer()
                 return
             self.on_packet(head + rest)
 
@@ -402,8 +415,15 @@ class Connection:
             return
         report(event="message", conn=self.number, id=msg_id, frags=frags, seqs=seqs, wanted=wanted,
                code=head[1], head=head, length=len(data), data_hex=data[:256].hex())
+        request = {"id": msg_id, "code": head[1], "head": head, "data": data}
         if wanted:
-            self.answer({"id": msg_id, "code": head[1], "head": head, "data": data})
+            self.answer(request)
+        elif head[1] in MESSAGE_HANDLERS:
+            MESSAGE_HANDLERS[head[1]](self, request)
+
+    def closed_by_peer(self):
+        for handler in CLOSE_HANDLERS:
+            handler(self)
 
     def answer(self, request):
         code = request["code"]
@@ -428,6 +448,8 @@ class Connection:
             if entry.get("send", True):
                 self.send_packets(self.build_send(entry, request), entry)
             self.run_actions(entry.get("then", []), request)
+            if entry.get("after"):
+                entry["after"]()
 
         if entry.get("delay_ms"):
             threading.Thread(target=go, daemon=True).start()
@@ -546,6 +568,8 @@ def main():
             line, pending = pending.split(b"\n", 1)
             if line.strip():
                 server.control(line.decode("utf-8"))
+    for hook in SHUTDOWN_HOOKS:
+        hook()
     os._exit(0)
 
 
