@@ -443,6 +443,64 @@ TEST_F(TablePeer, TimeOutClaimedByTheOpponentOrAdmittedGivesTheResult)
     ASSERT_NO_FATAL_FAILURE(ExpectResult(kResultTimeOut, 0)); // black (chair 0) won
 }
 
+TEST_F(TablePeer, SettingsProposedCounteredAndAgreedStartTheGameWithTheirTerms)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"settings": "ready", "terms": {"minutes": 10, "countdown": 30}})"));
+    ASSERT_EQ(red.connection.ReportReady(), 1);
+    ASSERT_EQ(black.connection.ReportReady(), 1);
+    // The second ready opens the settings phase for everybody; chair 0 sets the terms.
+    Notice n;
+    for (Client* c : Players()) {
+        ReadyNotice ready;
+        do {
+            ASSERT_TRUE(c->Await(NTF_READY, n));
+            ASSERT_TRUE(ReadReadyNotice(n.body.data(), n.body.size(), ready));
+        } while (ready.chair != 1);
+        EXPECT_EQ(ready.settingsPhase, 1);
+    }
+    SettingsProposal proposal{};
+    proposal.head = {1001, 5, 3, 0};
+    proposal.totalMinutes = 3;
+    proposal.countdownSeconds = 15;
+    proposal.undoAllowed = 0;
+    proposal.tryPlayAllowed = 1;
+    ASSERT_EQ(red.connection.ProposeSettings(proposal), 1);
+    SettingsProposal seen{};
+    for (Client* c : {&black, &watcher}) {
+        ASSERT_TRUE(c->Await(NTF_GAME_SETTINGS, n));
+        ASSERT_TRUE(ReadSettingsProposal(n.body.data(), n.body.size(), seen));
+        EXPECT_EQ(seen.head.chairNo, 0);
+        EXPECT_EQ(seen.totalMinutes, 3);
+        EXPECT_EQ(seen.countdownSeconds, 15);
+    }
+    EXPECT_FALSE(red.Got(NTF_GAME_SETTINGS, 100)); // never back to the proposer
+    // Black counters with 5 minutes; red takes them: the game starts with black's terms.
+    proposal.head = {1002, 5, 3, 1};
+    proposal.totalMinutes = 5;
+    ASSERT_EQ(black.connection.ProposeSettings(proposal), 1);
+    ASSERT_TRUE(red.Await(NTF_GAME_SETTINGS, n));
+    ASSERT_TRUE(ReadSettingsProposal(n.body.data(), n.body.size(), seen));
+    EXPECT_EQ(seen.head.chairNo, 1);
+    seen.head = {1001, 5, 3, 0};
+    ASSERT_EQ(red.connection.ProposeSettings(seen), 1);
+    for (Client* c : Players()) {
+        ASSERT_TRUE(c->Await(NTF_GAME_START, n));
+        GameStartInfo start{};
+        ASSERT_TRUE(ReadGameStart(n.body.data(), n.body.size(), start));
+        EXPECT_EQ(start.totalMinutes, 5);
+        EXPECT_EQ(start.countdownSeconds, 15);
+        EXPECT_EQ(start.undoAllowed, 0);
+    }
+}
+
+TEST_F(TablePeer, TheServerEndsAnOverrunGameByItself)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"terms": {"minutes": 0, "countdown": 1}, "timeout_grace_ms": 200})"));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(ExpectResult(kResultTimeOut, 0)); // red never moved
+    EXPECT_TRUE(peer.WaitFor({"\"what\":\"server_timeout\""}));
+}
+
 TEST_F(TablePeer, PlayerDropsAndComesBackToTheRunningGame)
 {
     ASSERT_NO_FATAL_FAILURE(Start("{}", false));
