@@ -157,6 +157,8 @@ public:
     const TableInfo& Table() const { return m_table; }
     std::array<PlayerSlot, kSeats>& Seats() { return m_seats; }
     std::array<PlayerSlot, kWatchers>& Watchers() { return m_watchers; }
+    const std::array<PlayerSlot, kSeats>& Seats() const { return m_seats; }
+    const std::array<PlayerSlot, kWatchers>& Watchers() const { return m_watchers; }
     // One seat (chair 0-7) or watcher slot (0-63); null outside.
     PlayerSlot* GetSeat(int chair);
     PlayerSlot* GetWatcher(int index);

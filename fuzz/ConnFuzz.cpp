@@ -41,7 +41,7 @@ public:
 class FuzzLink : public CChessConnection
 {
 public:
-    explicit FuzzLink(CGameApp& app) : CChessConnection(app) {}
+    FuzzLink(CGameApp& app, ChessTableStore& store) : CChessConnection(app, store) {}
     int IsConnected() const override { return 1; }
     int SendRequest(const MsgContext* context, const NetMessage*, NetMessage* response, int*, int, std::uint32_t,
                     std::uint32_t, int, const char*, int) override
@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     App().Activity() = ActivityData{}; // the configuration appends its indices: start each input afresh
-    FuzzLink link(App());
+    FuzzLink link(App(), App());
     // Half of the inputs keep their code; the others take one of the codes the builders name.
     static const std::uint32_t codes[] = {10,    60031, 200500, 200510, 210085, 210090, 210091, 211425,
                                           60042, 60086, 60092,  60095,  60070,  211424, 210030, 1000};

@@ -53,17 +53,14 @@ void CChessConnection::OnTableInfo(const void* data, std::size_t length)
         std::memset(state.data(), 0, state.size());
         std::memcpy(state.data(), &table.start, std::min(state.size(), sizeof table.start));
     }
-    auto* store = dynamic_cast<ChessTableStore*>(&GetApp());
-    if (!store)
-        return;
-    std::vector<MoveRecord>& moves = store->ServerMoves();
+    std::vector<MoveRecord>& moves = m_store.ServerMoves();
     moves.clear();
     for (const ServerMove& move : table.moves)
         moves.push_back(MoveRecordFromServer(move));
     for (const RankInfo& rank : table.ranks)
-        store->InsertRankInfo(rank);
+        m_store.InsertRankInfo(rank);
     if (GetApp().GetRoomFlagsB() & kRoomB_Ranked)
-        store->RefreshRankColumns();
+        m_store.RefreshRankColumns();
 }
 
 int CChessConnection::StartMatch(const RequestHead& head)

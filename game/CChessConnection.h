@@ -2,17 +2,20 @@
 // data. Every builder fills its body (a RequestHead of the sender first), calls CallServer and releases the reply
 // data; an awaited request waits the default 10 seconds. It also reads the data of the enter reply: the game
 // state goes into the application's game-state buffer, the server's moves (as MoveRecords with their notation)
-// and the seated players' rank records into the game's ChessTableStore.
+// and the seated players' rank records into the store the game's application hands it.
 #pragma once
 
 #include "framework/CGameConnection.h"
 #include "game/GameRecords.h"
 #include "game/board/MoveRecord.h"
 
+class ChessTableStore;
+
 class CChessConnection : public CGameConnection
 {
 public:
-    explicit CChessConnection(CGameApp& app) : CGameConnection(app) {}
+    // `store` (not owned) keeps the enter reply's moves and rank records; it outlives the connection.
+    CChessConnection(CGameApp& app, ChessTableStore& store) : CGameConnection(app), m_store(store) {}
     ~CChessConnection() override;
 
     // Stores the table data of an enter reply (nothing for an empty one).
@@ -42,6 +45,8 @@ public:
     int ReportOpponentTimeout();
 
 private:
+    ChessTableStore& m_store;
+
     int Send(int id, const RequestBody& body, int wait, int* replyCode);
     // The shapes the question, answer and ready requests share: an awaited head with its reply code, a head and
     // the answer not awaited, an awaited 36-byte head that the server takes with reply 10.

@@ -1,7 +1,7 @@
 // ChessTableStore: where the game keeps what the enter reply brings besides the game state (which goes into the
 // application's game-state buffer): the server's move list and the players' rank records, and the refresh of
-// the ranked columns of the player list. The game's application implements it; the connection finds it on the
-// application object.
+// the ranked columns of the player list. The game's application implements it and hands itself to its
+// connection.
 #pragma once
 
 #include "game/GameRecords.h"

@@ -12,7 +12,8 @@
 
 namespace {
 
-// "desc|pattern|desc|pattern" to Qt's "desc (pattern);;desc (pattern)".
+// "desc|pattern|desc|pattern" to Qt's "desc (pattern);;desc (pattern)"; a description that already ends with its
+// pattern in parentheses ("存盘文件(*.pjv)") is taken as it stands.
 QString QtFilter(const std::string& filter)
 {
     const QStringList parts = FromGbk(filter).split(QLatin1Char('|'));
@@ -20,7 +21,8 @@ QString QtFilter(const std::string& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty() && parts[i + 1].isEmpty())
             break;
-        out << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        const QString pattern = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        out << (parts[i].endsWith(pattern) ? parts[i] : parts[i] + QLatin1Char(' ') + pattern);
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -46,7 +46,7 @@ protected:
     GameTestApp app;
     PeerProcess peer;
     ThreadQueue queue;
-    CChessConnection connection{app};
+    CChessConnection connection{app, app};
 };
 
 TEST_F(ChessPeer, EnterWithARunningGame)

@@ -38,7 +38,7 @@ protected:
     }
 
     GameTestApp app;
-    Link link{app};
+    Link link{app, app};
 };
 
 TEST_F(Chess, EveryGameRequestBody)

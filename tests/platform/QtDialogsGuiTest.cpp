@@ -89,7 +89,7 @@ TEST_F(QtDialogs, SaveFileDialogOffersTheNameAndReturnsTheChoice)
                                 chosen));
     EXPECT_EQ(chosen, dir / "chosen.pjv");
     EXPECT_EQ(offered, QString::fromStdString(dir / "proposal.pjv"));
-    EXPECT_EQ(filters, QStringList{QString::fromUtf8("存盘文件(*.pjv) (*.pjv)")});
+    EXPECT_EQ(filters, QStringList{QString::fromUtf8("存盘文件(*.pjv)")}); // its pattern is in it already
 
     WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(GetSaveFileName(nullptr, "t", dir.Path(), "", "x.pjv", chosen));

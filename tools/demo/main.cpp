@@ -362,7 +362,7 @@ int Run(const Arguments& args)
     DemoApp app;
     CQiPan board;
     ThreadQueue queue;
-    CChessConnection connection{app};
+    CChessConnection connection{app, app};
     try {
         if (!app.LaunchAt(args.host, args.port))
             throw StepFailed("the launch line was not usable");
