@@ -60,6 +60,18 @@ CChessApp::CChessApp() : CGameApp("qnbe", kDefaultPort, kVersionMajor, kVersionM
 
 CChessApp::~CChessApp() = default;
 
+int CChessApp::InitInstance()
+{
+    BeginClient();
+    return CGameApp::InitInstance();
+}
+
+int CChessApp::ExitInstance()
+{
+    EndClient();
+    return CGameApp::ExitInstance();
+}
+
 int CChessApp::BeginClient()
 {
     ReadGameSet();

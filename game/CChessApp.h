@@ -10,11 +10,12 @@
 // Game sounds go through PlayGameSound: nothing plays while "Silence" is set, else the sound output the windows
 // install plays the sound resource. The parts that need the windows (the skin manager, the notification handler,
 // the sound output, the refresh of the player list's ranked columns) are handed in by the windows' side and not
-// owned; without them the application acts as without a main frame.
+// owned; without them the application acts as without a main frame. The executable's own subclass loads and
+// unloads the skin with its skin manager (LoadSkin, UnloadSkin of the framework).
 //
-// Start and end of the client: BeginClient (settings, the record on the command line) runs before the framework's
-// start, LoadRecordTables once the main window exists, EndClient (settings written back) before the framework's
-// shutdown.
+// Start and end of the client: InitInstance runs BeginClient (settings, the record on the command line) before the
+// framework's start; LoadRecordTables follows once the main window exists; ExitInstance runs EndClient (settings
+// written back) before the framework's shutdown.
 #pragma once
 
 #include "framework/CGameApp.h"
@@ -44,6 +45,12 @@ public:
     CChessApp& operator=(const CChessApp&) = delete;
 
     // Start and end of the client.
+
+    // The client's start: BeginClient, then the framework's start (in review mode no launch line is read and
+    // nothing is connected). The main window is made by the caller, which then calls LoadRecordTables.
+    int InitInstance() override;
+    // The client's end: EndClient, then the framework's shutdown.
+    int ExitInstance() override;
 
     // Before the framework's start: ReadGameSet, then OpenRecordFromCommandLine. 1 when the client runs in review
     // mode (nothing is to be connected), 0 for an online start.

@@ -245,6 +245,35 @@ TEST_F(ChessApp, ReviewStartTakesTheTablesOfTheRecordAndTheBoardItsMoves)
     EXPECT_EQ(online.LoadRecordTables(), 0);
 }
 
+TEST_F(ChessApp, StartInReviewModeConnectsNothingAndEndWritesTheSettings)
+{
+    folder.Write("qnbe.ini", "[GAMESET]\r\nSilence=1\r\n");
+    SetCommandLineOverride(rf::Write(folder / "game.pjv"));
+    {
+        CChessApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        EXPECT_EQ(app.GetRunMode(), kRunReview);
+        EXPECT_EQ(app.Settings().silence, 1);
+        EXPECT_EQ(app.LoadRecordTables(), 1);
+        EXPECT_TRUE(dialogs.boxes.empty());
+        app.Settings().allowUndo = 0;
+        app.ExitInstance();
+    }
+    EXPECT_NE(Ini().find("AllowHuiQi=0\r\n"), std::string::npos) << Ini();
+    EXPECT_NE(Ini().find("Silence=1\r\n"), std::string::npos) << Ini();
+
+    // A file that is no record: its box, then the online start, which without a launch line offers the lobby.
+    folder.Write("note.pjv", std::string(3000, 'x'));
+    SetCommandLineOverride(folder / "note.pjv");
+    CChessApp online;
+    EXPECT_EQ(online.InitInstance(), 0);
+    EXPECT_EQ(online.GetRunMode(), kRunOnline);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text, reinterpret_cast<const char*>(u8"无法读入棋谱文件“note.pjv”：这不是棋谱文件。"));
+    EXPECT_NE(dialogs.boxes[1].text.find(reinterpret_cast<const char*>(u8"游戏大厅")), std::string::npos);
+    online.ExitInstance();
+}
+
 TEST_F(ChessApp, RankTitlesOfStrengthScores)
 {
     const struct {
