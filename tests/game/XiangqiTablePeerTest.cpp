@@ -107,7 +107,7 @@ public:
 
     GameTestApp app;
     ThreadQueue queue;
-    CChessConnection connection{app};
+    CChessConnection connection{app, app};
 
 private:
     std::deque<Notice> m_kept;
