@@ -1,10 +1,12 @@
 #include "app/ClientMain.h"
 
 #include "app/QnbeApp.h"
+#include "framework/Paths.h"
 #include "framework/WaitText.h"
 #include "framework/ui/CGameFrameWnd.h"
 #include "framework/ui/CWaitDlg.h"
 #include "framework/ui/QtPortraitLists.h"
+#include "framework/ui/html/CFixHtmlView.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/QtDialogs.h"
 
@@ -24,6 +26,16 @@ bool IsReviewArgument(int argc, char** argv)
         return false;
     std::error_code error;
     return std::filesystem::is_regular_file(argv[1], error);
+}
+
+// The advert pane's page: the HTML view with the allowed-site filter on, so only listed hosts show.
+QWidget* MakeAdvertView(QWidget* parent, const std::string& url)
+{
+    auto* view = new CFixHtmlView(parent);
+    view->EnableSiteFilter(1);
+    view->SetAllowedSitesFile(GetAdvertDomainFile());
+    view->Navigate(url);
+    return view;
 }
 
 } // namespace
@@ -52,6 +64,7 @@ int RunClient(int argc, char** argv, const ClientHooks& hooks)
         if (app.InitInstance()) {
             CGameFrameWnd frame(app, app.GetSkinManager());
             frame.SetWaitWindow(&wait);
+            frame.SetAdvertViewMaker(MakeAdvertView);
             frame.OnCreate();
             frame.showMaximized();
             if (hooks.onShown)

@@ -35,6 +35,7 @@
 #include <QNetworkRequest>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include <algorithm>
@@ -106,6 +107,23 @@ void CGameFrameWnd::OnCreate()
         QMetaObject::invokeMethod(self.data(), "close", Qt::QueuedConnection);
     });
     m_app.Lobby().AnnounceMainWindow(WindowId(), m_relay);
+}
+
+void CGameFrameWnd::ShowAdvert()
+{
+    if (m_advertView != nullptr || !m_advertMaker || m_app.GetRunMode() == kRunReview)
+        return;
+    // A room without an advert base gives a bare path, which names no page.
+    const std::string url = m_app.GetWindowAdvertUrl();
+    if (url.empty() || url[0] == '/')
+        return;
+    m_advertView = m_advertMaker(m_advertPane, url);
+    if (m_advertView == nullptr)
+        return;
+    m_advertView->setObjectName(QStringLiteral("advertView"));
+    auto* layout = new QVBoxLayout(m_advertPane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_advertView);
 }
 
 void CGameFrameWnd::BuildPanes()
@@ -402,6 +420,9 @@ int CGameFrameWnd::OnConnectGame()
     // The panes show the table that was entered.
     m_playerView->OnViewEnter();
     m_chatView->OnViewEnter();
+    // The advert page (and with it the web engine) comes only now, with the room's data, so the window's start
+    // never waits for the engine.
+    ShowAdvert();
     SetPeriodicTimer(60);
     StartPeriodicTimer();
     return 1;

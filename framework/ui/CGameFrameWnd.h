@@ -5,8 +5,8 @@
 // splitters: the table pane on the left with the advert pane above it, the player list and the chat on the right.
 //
 // The game derives its frame from it and fills the table pane; until it does, the table pane shows the skin's cloth
-// and GetTableView gives none, so the table view's hooks are skipped; the advert pane is a plain strip until the
-// web view is wired in.
+// and GetTableView gives none, so the table view's hooks are skipped; the advert pane shows the room's advert page
+// in the view the program's maker gives (SetAdvertViewMaker), made when the table is entered.
 //
 // Notice download: each tick of the notice timer fetches "<notice base>/notify/game/<game id>.txt" over HTTP (Qt
 // Network, on the UI thread's event loop, one download at a time: a tick while one runs is skipped). A download
@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,13 @@ public:
 
     // The frame of `app` (not owned; it outlives the frame), with the skin manager of the run (may be null).
     CGameFrameWnd(CGameApp& app, CGameSkinManager* skins);
+
+    // Makes the advert pane's page view inside `parent` and loads `url` (GBK) in it. The frame links no web
+    // engine: the program hands it the maker before OnCreate; without one the pane stays a plain strip.
+    using AdvertViewMaker = std::function<QWidget*(QWidget* parent, const std::string& url)>;
+    void SetAdvertViewMaker(AdvertViewMaker maker) { m_advertMaker = std::move(maker); }
+    // The advert page view, null until it was made (when the table is entered, online only).
+    QWidget* GetAdvertView() const { return m_advertView; }
     ~CGameFrameWnd() override;
     CGameFrameWnd(const CGameFrameWnd&) = delete;
     CGameFrameWnd& operator=(const CGameFrameWnd&) = delete;
@@ -151,6 +159,8 @@ protected:
 
 private:
     void BuildPanes();
+    // Makes the advert view and loads the room's advert address in it (once, online, with a maker).
+    void ShowAdvert();
     // The skin's bars, cloth and colours on the panes.
     void ApplySkinLook();
     void CheckLobbyAlive();
@@ -185,6 +195,8 @@ private:
     CSkinSplitterWnd* m_leftSplitter = nullptr;
     CSkinSplitterWnd* m_rightSplitter = nullptr;
     QLabel* m_advertPane = nullptr;
+    AdvertViewMaker m_advertMaker;
+    QWidget* m_advertView = nullptr;
     QWidget* m_tablePane = nullptr;
     CGamePlayerView* m_playerView = nullptr;
     CGameChatView* m_chatView = nullptr;
