@@ -4,9 +4,12 @@
 #pragma once
 
 #include "PeerProcess.h"
+#include "SiteListFile.h"
 #include "TempFolder.h"
 
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <string>
@@ -21,11 +24,24 @@ struct ClientRunOptions {
     int serverPort = 0; // 0: the game server's
     bool startServer = true;
     std::vector<std::string> lobbyArgs;
+    // With an advert: the room's advert base is the web server, and a platform folder of the run's own holds an
+    // allowed-site list naming the web server (advertListed) or another host only.
+    bool advert = false;
+    bool advertListed = true;
 };
 
 class ClientRun
 {
 public:
+    ClientRun() = default;
+    ClientRun(const ClientRun&) = delete;
+    ClientRun& operator=(const ClientRun&) = delete;
+    ~ClientRun()
+    {
+        if (m_systemSet)
+            unsetenv("QNBE_SYSTEM_DIR");
+    }
+
     // Starts the peers and the client; false when a peer did not come up.
     bool Start(const ClientRunOptions& options)
     {
@@ -43,6 +59,15 @@ public:
                                          "--notice-base",   "127.0.0.1:" + std::to_string(m_web.Port()),
                                          "--notice-period", std::to_string(options.noticePeriod),
                                          "--notice-room",   "7"};
+        if (options.advert) {
+            const std::string web = "127.0.0.1:" + std::to_string(m_web.Port());
+            m_folder.Write("platform/Share/advert/domain.dat",
+                           SiteListBytes({options.advertListed ? web : std::string("127.0.0.1:1")}));
+            m_folder.Write("system/wmrh.ini", "[SYSTEM]\r\nExePath=" + (m_folder / "platform/ZareRavo.exe") + "\r\n");
+            setenv("QNBE_SYSTEM_DIR", (m_folder / "system").c_str(), 1);
+            m_systemSet = true;
+            args.insert(args.end(), {"--advert-base", "http://" + web});
+        }
         args.insert(args.end(), options.lobbyArgs.begin(), options.lobbyArgs.end());
         return m_lobby.Start("tests/peer/lobby.py", "", args, 50);
     }
@@ -114,4 +139,5 @@ private:
     PeerProcess m_web;
     PeerProcess m_lobby;
     std::size_t m_from = 0;
+    bool m_systemSet = false;
 };
