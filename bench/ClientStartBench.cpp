@@ -2,6 +2,9 @@
 // client sits at the table (the test game server and the test lobby on loopback give it a room with two players
 // and a watcher), beside an empty Qt Widgets window's start to its first paint in the same run. Both run on Qt's
 // offscreen platform. The client is the probe build of qnbe (the same run, with a probe on its standard streams).
+// The client runs twice: without an advert (argument 0: the room has no advert base, so no web view is made) and
+// with one (1: the advert page comes from a loopback web server on the allowed-site list, and the memory is taken
+// once the page was asked for).
 #include "PeerProcess.h"
 #include "TempFolder.h"
 
@@ -137,24 +140,44 @@ void ClientStartToFirstPaint(benchmark::State& state)
     TempFolder folder;
     PeerProcess server;
     PeerProcess lobby;
+    PeerProcess web;
+    const bool advert = state.range(0) != 0;
     // The lobby starts a stand-in that only waits; the client is started here, so that its start is timed alone,
     // and connects to the lobby as a relaunched client would.
     if (!server.Start("tests/peer/gameserver.py",
                       R"({"key": "000102030405060708090a0b0c0d0e0f", "catalogue": {"version": [6, 1]}})",
                       {"--module", "catalogue"}, 300) ||
-        !lobby.Start(
-            "tests/peer/lobby.py", "",
-            {"--dir", folder / "lobby", "--client", R"x(["/usr/bin/python3", "-c", "import time; time.sleep(300)"])x"},
-            300)) {
+        !web.Start("tests/peer/pageserver.py",
+                   R"({"pages": {"/advert/window/23/xy.htm": {"type": "text/html", "text": "<p>advert</p>"}}})", {},
+                   300)) {
         state.SkipWithError("the peers did not start");
+        return;
+    }
+    const std::string site = "127.0.0.1:" + std::to_string(web.Port());
+    std::vector<std::string> lobbyArgs = {"--dir", folder / "lobby", "--client",
+                                          R"x(["/usr/bin/python3", "-c", "import time; time.sleep(300)"])x"};
+    std::vector<std::string> env = kOffscreen;
+    if (advert) {
+        lobbyArgs.insert(lobbyArgs.end(), {"--advert-base", "http://" + site});
+        folder.Write("system/wmrh.ini", "[SYSTEM]\r\nExePath=" + (folder / "platform/ZareRavo.exe") + "\r\n");
+        const std::string write = std::string(QNBE_PYTHON " " QNBE_SOURCE_DIR "/tests/peer/sitelist.py ") +
+                                  (folder / "platform/Share/advert/domain.dat") + " " + site;
+        if (std::system(write.c_str()) != 0) {
+            state.SkipWithError("the allowed-site list was not written");
+            return;
+        }
+        env.push_back("QNBE_SYSTEM_DIR=" + (folder / "system"));
+    }
+    if (!lobby.Start("tests/peer/lobby.py", "", lobbyArgs, 300)) {
+        state.SkipWithError("the lobby did not start");
         return;
     }
     const std::string line = "\"23|127.0.0.1|88|" + std::to_string(lobby.Port()) + "|7|5001|3|0|0|0|qnbe bench|" +
                              std::to_string(server.Port()) + "|0|0|0\"";
-    std::vector<std::string> env = kOffscreen;
     env.push_back("QNBE_LOBBY_DIR=" + (folder / "lobby"));
     long rss = 0;
     std::size_t from = 0;
+    std::size_t webFrom = 0;
     for (auto _ : state) {
         Child client;
         const auto start = Clock::now();
@@ -168,6 +191,10 @@ void ClientStartToFirstPaint(benchmark::State& state)
         std::string kb;
         if (!server.WaitFor({"\"event\":\"sent\"", "\"code\":200500"}, 15000, &from)) {
             state.SkipWithError("the client did not enter the table");
+            return;
+        }
+        if (advert && !web.WaitFor({"\"path\": \"/advert/window/23/xy.htm\""}, 15000, &webFrom)) {
+            state.SkipWithError("the client did not ask for the advert page");
             return;
         }
         client.Write("state\n");
@@ -185,4 +212,4 @@ void ClientStartToFirstPaint(benchmark::State& state)
 } // namespace
 
 BENCHMARK(EmptyWindowStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ClientStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ClientStartToFirstPaint)->ArgName("advert")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
