@@ -6,6 +6,7 @@
 #include "framework/TextUtils.h"
 #include "platform/Text.h"
 
+#include <array>
 
 using namespace chat_lines;
 
@@ -309,32 +310,31 @@ std::string MembershipLine(const CGameApp& app, const void* body, std::size_t le
 }
 
 namespace {
-const char8_t* const kLotteryCounts =
-    u8"myID=%d, ntfID=%d, \r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n";
+// The counters of a lottery notice as the chat shows them: `at` holds the body offsets of the notice id, the games
+// left, played and per draw, the most and the used draws (the two notices order them differently).
+std::string LotteryCountsLine(const CGameApp& app, const void* body, std::size_t length, std::size_t size,
+                              const std::array<std::size_t, 6>& at)
+{
+    const BodyReader r(body, length);
+    if (!r.Has(0, size))
+        return {};
+    std::string text = Field(r, size, kNoticeTextField);
+    if (!text.empty())
+        return text;
+    return FillText(Gbk(u8"myID=%d, ntfID=%d, \r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n"),
+                    {Num(app.GetUserId()), Num(r.Word(at[0])), Num(r.Word(at[1])), Num(r.Word(at[2])),
+                     Num(r.Word(at[3])), Num(r.Word(at[4])), Num(r.Word(at[5]))});
 }
+} // namespace
 
 std::string LotteryInfoLine(const CGameApp& app, const void* body, std::size_t length)
 {
-    const BodyReader r(body, length);
-    if (!r.Has(0, 40))
-        return {};
-    std::string text = Field(r, 40, kNoticeTextField);
-    if (!text.empty())
-        return text;
-    return FillText(Gbk(kLotteryCounts), {Num(app.GetUserId()), Num(r.Word(0)), Num(r.Word(4)), Num(r.Word(8)),
-                                      Num(r.Word(12)), Num(r.Word(16)), Num(r.Word(20))});
+    return LotteryCountsLine(app, body, length, 40, {0, 4, 8, 12, 16, 20});
 }
 
 std::string LotteryInfo2Line(const CGameApp& app, const void* body, std::size_t length)
 {
-    const BodyReader r(body, length);
-    if (!r.Has(0, 24))
-        return {};
-    std::string text = Field(r, 24, kNoticeTextField);
-    if (!text.empty())
-        return text;
-    return FillText(Gbk(kLotteryCounts), {Num(app.GetUserId()), Num(r.Word(0)), Num(r.Word(12)), Num(r.Word(16)),
-                                      Num(r.Word(8)), Num(r.Word(4)), Num(r.Word(20))});
+    return LotteryCountsLine(app, body, length, 24, {0, 12, 16, 8, 4, 20});
 }
 
 std::string LotteryResultLine(const void* body, std::size_t length)

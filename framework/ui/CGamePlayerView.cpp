@@ -277,14 +277,18 @@ void CGamePlayerView::OnRandomTable(const void* /*body*/, std::size_t /*length*/
 
 void CGamePlayerView::OnTableChanged(const void* /*body*/, std::size_t /*length*/) { RelistSeats(); }
 
-void CGamePlayerView::OnSafeBoxNotice(const void* body, std::size_t length)
+PlayerSlot* CGamePlayerView::NoticeSeat(const BodyReader& r, std::size_t size, std::size_t chairAt)
 {
     CGameApp* app = GetApp();
+    if (!app || !r.Has(0, size))
+        return nullptr;
+    return app->GetSeat(r.Chair(chairAt));
+}
+
+void CGamePlayerView::OnSafeBoxNotice(const void* body, std::size_t length)
+{
     const BodyReader r(body, length);
-    if (!app || !r.Has(0, 20))
-        return;
-    const int chair = r.Chair(4);
-    PlayerSlot* seat = app->GetSeat(chair);
+    PlayerSlot* seat = NoticeSeat(r, 20, 4);
     if (!seat)
         return;
     const int userId = r.Word(0);
@@ -296,13 +300,11 @@ void CGamePlayerView::OnSafeBoxNotice(const void* body, std::size_t length)
 
 void CGamePlayerView::OnRechargeNotice(const void* body, std::size_t length)
 {
-    CGameApp* app = GetApp();
     const BodyReader r(body, length);
-    if (!app || !r.Has(0, 116))
-        return;
-    const PlayerSlot* seat = app->GetSeat(r.Chair(112));
+    const PlayerSlot* seat = NoticeSeat(r, 116, 112);
+    const CGameApp* app = GetApp();
     const int userId = r.Word(0);
-    if (!seat || seat->userId != userId || r.Word(4) != 2 || r.Word(12) != app->GetGameId())
+    if (!seat || !app || seat->userId != userId || r.Word(4) != 2 || r.Word(12) != app->GetGameId())
         return;
     const int currency = r.Word(8);
     RefreshValues(userId, false, currency == 1, currency == 0);
@@ -310,11 +312,8 @@ void CGamePlayerView::OnRechargeNotice(const void* body, std::size_t length)
 
 void CGamePlayerView::OnGameScoreNotice(const void* body, std::size_t length)
 {
-    CGameApp* app = GetApp();
     const BodyReader r(body, length);
-    if (!app || !r.Has(0, 12))
-        return;
-    const PlayerSlot* seat = app->GetSeat(r.Chair(8));
+    const PlayerSlot* seat = NoticeSeat(r, 12, 8);
     const int row = seat ? FindRow(r.Word(0)) : -1;
     if (row >= 0)
         SetCell(row, kScoreColumn, std::to_string(seat->score));
@@ -322,11 +321,8 @@ void CGamePlayerView::OnGameScoreNotice(const void* body, std::size_t length)
 
 void CGamePlayerView::OnBalanceUpdate(const void* body, std::size_t length)
 {
-    CGameApp* app = GetApp();
     const BodyReader r(body, length);
-    if (!app || !r.Has(0, 156))
-        return;
-    const PlayerSlot* seat = app->GetSeat(r.Chair(152));
+    const PlayerSlot* seat = NoticeSeat(r, 156, 152);
     const int userId = r.Word(0);
     if (seat && seat->userId == userId)
         RefreshValues(userId, false, true, true);

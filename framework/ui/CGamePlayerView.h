@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+class BodyReader;
 class CIconMenu;
 class CSortListCtrl;
 class QPoint;
@@ -114,6 +115,9 @@ protected:
     void ApplyRowLook(int row);
     // Lists the eight seats again from scratch.
     void RelistSeats();
+    // The seat named by the chair at `chairAt` of a notice body of at least `size` bytes; null when the body is
+    // short, the chair is out of range or the app is gone.
+    PlayerSlot* NoticeSeat(const BodyReader& r, std::size_t size, std::size_t chairAt);
 
     std::uint32_t m_knownColor = 10715996;
     std::uint32_t m_friendColor = 8421440;

@@ -17,27 +17,6 @@ namespace {
 
 constexpr int kOwnId = 1001;
 
-// A wire player record.
-RecordImage Wire(int userId, int chair, const std::string& name = "p", int portrait = 0)
-{
-    RecordImage w(136);
-    w.Int(0, userId).Int(16, chair).Int(24, portrait).Text(36, name).Int(92, 100 + userId % 100);
-    return w;
-}
-
-// A body: `head` bytes with the given words, then wire records.
-RecordImage Body(std::size_t head, std::initializer_list<std::pair<std::size_t, int>> words,
-                 const std::vector<RecordImage>& entries, std::size_t extra = 0)
-{
-    RecordImage b(head + 136 * entries.size() + extra);
-    for (auto [offset, value] : words)
-        b.Int(offset, value);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        for (std::size_t k = 0; k < 136; ++k)
-            b.Fill(head + 136 * i + k, 1, entries[i].Bytes()[k]);
-    return b;
-}
-
 class App : public ::testing::Test
 {
 protected:
@@ -166,7 +145,7 @@ TEST_F(App, RandomTable)
     Seat(6, 99, "stale");
     // +4 table, +8 count, +12 one user id per chair, +64 the players.
     const RecordImage body =
-        Body(64, {{4, 12}, {8, 2}, {12, 7}, {16, kOwnId}}, {Wire(7, 0, "a"), Wire(kOwnId, 1, "me")});
+        PlayerBody(64, {{4, 12}, {8, 2}, {12, 7}, {16, kOwnId}}, {WirePlayer(7, 0, "a"), WirePlayer(kOwnId, 1, "me")});
     app.ApplyRandomTable(body.Data(), body.Size());
     EXPECT_EQ(app.GetChairNo(), 1);
     EXPECT_EQ(app.GetTableNo(), 12);
@@ -177,7 +156,7 @@ TEST_F(App, RandomTable)
     EXPECT_EQ(app.Seats()[6].userId, 0); // every seat was cleared
 
     // The own id missing from the list keeps the own chair, but table and seats are replaced.
-    const RecordImage other = Body(64, {{4, 13}, {8, 1}, {12, 8}}, {Wire(8, 0, "b")});
+    const RecordImage other = PlayerBody(64, {{4, 13}, {8, 1}, {12, 8}}, {WirePlayer(8, 0, "b")});
     app.ApplyRandomTable(other.Data(), other.Size());
     EXPECT_EQ(app.GetChairNo(), 1);
     EXPECT_EQ(app.GetTableNo(), 13);
@@ -216,8 +195,8 @@ TEST_F(App, ShortAndOversizedBodiesOfTheSeatLists)
         Seat(3, 4242, "kept");
         std::vector<RecordImage> entries;
         for (std::size_t i = 0; i < c.entries; ++i)
-            entries.push_back(Wire(static_cast<int>(i) + 1, static_cast<int>(i), "e"));
-        const RecordImage body = Body(c.head, {{c.countAt, c.count}}, entries);
+            entries.push_back(WirePlayer(static_cast<int>(i) + 1, static_cast<int>(i), "e"));
+        const RecordImage body = PlayerBody(c.head, {{c.countAt, c.count}}, entries);
         const std::size_t length = body.Size() - c.cut;
         const bool taken =
             c.head == 64 ? app.ApplyRandomTable(body.Data(), length) : app.ApplyTableChange(body.Data(), length);
@@ -234,7 +213,8 @@ TEST_F(App, TableChangePutsEachPlayerOnItsOwnChair)
 {
     // +8 table, +12 own chair, +16 count, +68 the players; a chair outside 0-7 is skipped.
     const RecordImage body =
-        Body(68, {{8, 20}, {12, 3}, {16, 3}}, {Wire(7, 5, "five"), Wire(kOwnId, 3, "me"), Wire(9, 8, "bad")});
+        PlayerBody(68, {{8, 20}, {12, 3}, {16, 3}},
+                   {WirePlayer(7, 5, "five"), WirePlayer(kOwnId, 3, "me"), WirePlayer(9, 8, "bad")});
     app.ApplyTableChange(body.Data(), body.Size());
     EXPECT_EQ(app.GetChairNo(), 3);
     EXPECT_EQ(app.GetTableNo(), 20);
@@ -283,8 +263,8 @@ TEST(AppTableStatus, SeatsAndGameState)
         GbkCopyField(own.userName, sizeof own.userName, "own slot");
         std::vector<RecordImage> entries;
         if (c.entries)
-            entries = {Wire(7, 0, "other"), Wire(kOwnId, 1, "me from the server")};
-        RecordImage body = Body(60, {{8, c.count}}, entries, c.extra);
+            entries = {WirePlayer(7, 0, "other"), WirePlayer(kOwnId, 1, "me from the server")};
+        RecordImage body = PlayerBody(60, {{8, c.count}}, entries, c.extra);
         for (std::size_t i = 0; i < c.extra; ++i)
             body.Fill(body.Size() - c.extra + i, 1, static_cast<unsigned char>(i + 1));
         const bool cut = std::string(c.what).rfind("short", 0) == 0;
@@ -297,7 +277,7 @@ TEST(AppTableStatus, SeatsAndGameState)
             EXPECT_EQ(app.state[i], i < c.copied ? i + 1 : 0xEE) << c.what << " byte " << i;
     }
     CGameApp plain("qnbe", 31310, 6, 1); // no game-state buffer: the state is dropped safely
-    const RecordImage body = Body(60, {{8, 0}}, {}, 50);
+    const RecordImage body = PlayerBody(60, {{8, 0}}, {}, 50);
     plain.ApplyTableStatus(body.Data(), body.Size());
     EXPECT_EQ(plain.IsResumingGame(), 1);
 }

@@ -1,5 +1,6 @@
 // The game connection against the independent Python game server with its request catalogue
 // (tests/peer/gameserver.py --module catalogue) over real TCP on 127.0.0.1.
+#include "HexText.h"
 #include "PeerProcess.h"
 #include "TempFolder.h"
 #include "framework/CGameApp.h"
@@ -23,17 +24,6 @@ using Clock = std::chrono::steady_clock;
 long MsSince(Clock::time_point t)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 class ConnectionPeer : public ::testing::Test
@@ -198,7 +188,7 @@ TEST_F(ConnectionPeer, RequestsWithoutWaitingAreNeverAnswered)
     ASSERT_EQ(connection.ReportLatency(), 1);
     std::size_t from = 0;
     EXPECT_TRUE(peer.WaitFor(
-        {"\"event\":\"message\"", "\"code\":201211", "\"wanted\":0", "\"length\":128", Hex("hello")}, 5000, &from));
+        {"\"event\":\"message\"", "\"code\":201211", "\"wanted\":0", "\"length\":128", HexText("hello")}, 5000, &from));
     EXPECT_TRUE(
         peer.WaitFor({"\"event\":\"message\"", "\"code\":201120", "\"wanted\":0", "\"length\":96"}, 5000, &from));
     EXPECT_TRUE(

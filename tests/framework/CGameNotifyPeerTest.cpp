@@ -1,6 +1,7 @@
 // Notifications pushed by the independent Python game server (tests/peer/gameserver.py) over real TCP on
 // 127.0.0.1 reach the router the way the frame hands them on: from the notify thread's queue, with the body and
 // its length as the socket delivered them.
+#include "HexText.h"
 #include "NotifyFakes.h"
 #include "PeerProcess.h"
 #include "RecordImage.h"
@@ -17,17 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string Hex(const std::vector<unsigned char>& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 class RouterPeer : public ::testing::Test
 {
@@ -60,7 +50,7 @@ protected:
     void PushAndRoute(int id, const RecordImage& body)
     {
         ASSERT_TRUE(peer.Control(R"({"actions": [{"op": "send", "kind": 1, "code": )" + std::to_string(id) +
-                                 R"(, "data_hex": ")" + Hex(body.Bytes()) + R"("}]})"));
+                                 R"(, "data_hex": ")" + HexText(body.Bytes()) + R"("}]})"));
         ThreadMessage m;
         ASSERT_TRUE(queue.WaitMessage(m, 5000));
         ASSERT_EQ(m.message, WM_NETMESSAGE);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RecordImage
@@ -49,4 +51,25 @@ template <typename T> std::vector<unsigned char> BytesOf(const T& record)
     std::vector<unsigned char> out(sizeof(T));
     std::memcpy(out.data(), &record, sizeof(T));
     return out;
+}
+
+// A player record of the wire (136 bytes): id, chair, portrait, name and a level made from the id.
+inline RecordImage WirePlayer(int userId, int chair, const std::string& name = "p", int portrait = 0)
+{
+    RecordImage w(136);
+    w.Int(0, userId).Int(16, chair).Int(24, portrait).Text(36, name).Int(92, 100 + userId % 100);
+    return w;
+}
+
+// A body: `head` bytes with the given words, then wire player records, then `extra` zero bytes.
+inline RecordImage PlayerBody(std::size_t head, std::initializer_list<std::pair<std::size_t, int>> words,
+                              const std::vector<RecordImage>& entries, std::size_t extra = 0)
+{
+    RecordImage b(head + 136 * entries.size() + extra);
+    for (auto [offset, value] : words)
+        b.Int(offset, value);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t k = 0; k < 136; ++k)
+            b.Fill(head + 136 * i + k, 1, entries[i].Bytes()[k]);
+    return b;
 }

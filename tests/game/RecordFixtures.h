@@ -3,6 +3,7 @@
 // bytes of such a file.
 #pragma once
 
+#include "board/BoardSetup.h"
 #include "game/board/CQiPan.h"
 #include "game/board/RecordFile.h"
 #include "game/board/RecordHeader.h"
@@ -16,22 +17,9 @@ namespace record_fixtures {
 // Makes the move of the piece on (fr, fc) to (tr, tc) as a client does (flags and chased pieces from the rules).
 inline void Play(CQiPan& board, int fr, int fc, int tr, int tc)
 {
-    const PieceMap map = board.Pieces();
-    const PieceId piece = map.Get(fr, fc);
-    ChasedList chased;
-    MoveInfo info;
-    info.piece = piece;
-    info.fromRow = fr;
-    info.fromColumn = fc;
-    info.toRow = tr;
-    info.toColumn = tc;
-    info.captured = map.Get(tr, tc);
-    info.flags = board.EvaluateMove(piece, {{fr, fc}, {tr, tc}}, &chased);
-    for (int i = 0; i < chased.size(); ++i)
-        info.chased[i] = map.Get(chased[i]);
-    info.moveNumber = board.GetMoveCount() + 1;
+    const MoveInfo info = ClientMove(board, {fr, fc}, {tr, tc});
     board.AppendMove(info);
-    board.Cell({tr, tc}).piece = piece;
+    board.Cell({tr, tc}).piece = PieceOf(info.piece);
     board.Cell({tr, tc}).occupied = 1;
     board.Cell({fr, fc}).piece = kNoPiece;
     board.Cell({fr, fc}).occupied = 0;
@@ -40,11 +28,7 @@ inline void Play(CQiPan& board, int fr, int fc, int tr, int tc)
 // Five moves: 炮二平五, 马8进7, 炮五进四 (takes the middle soldier), 马2进3, 马二进三.
 inline std::vector<MoveRecord> ShortGame()
 {
-    CQiPan board;
-    board.ResetBoard();
-    board.ShowSidePieces(kRed);
-    board.ShowSidePieces(kBlack);
-    board.ClearMoveList();
+    CQiPan board = StartBoard();
     Play(board, 7, 7, 7, 4);
     Play(board, 0, 7, 2, 6);
     Play(board, 7, 4, 3, 4);

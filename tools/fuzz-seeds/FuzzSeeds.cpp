@@ -372,24 +372,17 @@ void PacketSeeds(const fs::path& top)
 
 // ------------------------------------------------------------------------------------------------------- bodies
 
-// A player record of the wire (136 bytes).
+// A player record of the wire (136 bytes) with portrait 3.
 RecordImage Wire(int userId, int chair, const std::string& name)
 {
-    RecordImage w(136);
-    w.Int(0, userId).Int(16, chair).Int(24, 3).Text(36, name).Int(92, 100 + userId % 100);
-    return w;
+    return WirePlayer(userId, chair, name, 3);
 }
 
-// `head` bytes with the given words, then player records, then `extra` bytes.
+// `head` bytes with the given words, then player records, then `extra` bytes counting up from 1.
 RecordImage Body(std::size_t head, std::initializer_list<std::pair<std::size_t, int>> words,
                  const std::vector<RecordImage>& entries, std::size_t extra = 0)
 {
-    RecordImage b(head + 136 * entries.size() + extra);
-    for (auto [offset, value] : words)
-        b.Int(offset, value);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        for (std::size_t k = 0; k < 136; ++k)
-            b.Fill(head + 136 * i + k, 1, entries[i].Bytes()[k]);
+    RecordImage b = PlayerBody(head, words, entries, extra);
     for (std::size_t i = 0; i < extra; ++i)
         b.Fill(b.Size() - extra + i, 1, static_cast<unsigned char>(i + 1));
     return b;

@@ -2,18 +2,13 @@
 // them (flags and chased pieces from EvaluateMove, recorded with AppendMove, then made on the squares).
 #pragma once
 
+#include "BoardSetup.h"
 #include "game/board/CQiPan.h"
 
 #include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-// A board in the start position with an empty move list.
-CQiPan StartBoard();
-
-// A board with only these pieces (id, row, column), all shown, and an empty move list.
-CQiPan PositionBoard(std::initializer_list<std::array<int, 3>> pieces);
 
 // Makes the move of the piece on (fr, fc) to (tr, tc) as a client does; returns the record it appended.
 MoveRecord Play(CQiPan& board, int fr, int fc, int tr, int tc);

@@ -2,6 +2,7 @@
 // tick by tick by the test, its digits read back from the pane's picture; a ranked room's countdowns as the model
 // holds them; the QR card toggled by its button; and the table at small, usual, large and HiDPI sizes, always
 // whole and 1:1 at its usual size.
+#include "ClockReading.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "framework/CGameApp.h"
@@ -73,35 +74,10 @@ struct Table {
     QImage Shot() { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
-bool ShowsDigit(const QImage& shot, const QImage& digits, int x, int y, int digit)
-{
-    int drawn = 0;
-    for (int dy = 0; dy < TableLayout::kDigitHeight; ++dy)
-        for (int dx = 0; dx < TableLayout::kDigitWidth; ++dx) {
-            const QRgb d = digits.pixel(TableLayout::kDigitWidth * digit + dx, dy);
-            if (qAlpha(d) != 255)
-                continue;
-            ++drawn;
-            if ((shot.pixel(x + dx, y + dy) & 0xFFFFFF) != (d & 0xFFFFFF))
-                return false;
-        }
-    return drawn > 0;
-}
-
 // The four digits of a side's total clock as the pane shows them ('?' where none matches).
 std::string TotalClock(Table& t, int side)
 {
-    const QImage shot = t.Shot();
-    const ViewRect& r = t.view.Layout().totalClock[side];
-    std::string text;
-    for (int x : {0, 15, 41, 55}) {
-        char found = '?';
-        for (int d = 0; d < 10; ++d)
-            if (ShowsDigit(shot, t.view.TablePainter().Digits(), r.left + x, r.top, d))
-                found = static_cast<char>('0' + d);
-        text += found;
-    }
-    return text;
+    return TotalClockText(t.Shot(), t.view.TablePainter().Digits(), t.view.Layout().totalClock[side]);
 }
 
 bool Inside(const ViewRect& part, ViewSize scene)

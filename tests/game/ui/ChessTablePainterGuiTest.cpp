@@ -2,6 +2,7 @@
 // read back pixel by pixel while the clock runs tick by tick; the turn, ready and setting marks; the figures cut to
 // their portraits; the waiting strip's dots one after the other; the QR card hidden until toggled; and a picture
 // of a seated table in each skin, at 1:1 and at twice the pixel ratio.
+#include "ClockReading.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "framework/ui/CGameSkinManager.h"
@@ -72,44 +73,15 @@ struct Table {
     }
 };
 
-// True when every drawn (non-key) pixel of the digit's cell shows at (x, y) of the picture.
-bool ShowsDigit(const QImage& shot, const QImage& digits, int x, int y, int digit)
-{
-    int drawn = 0;
-    for (int dy = 0; dy < TableLayout::kDigitHeight; ++dy)
-        for (int dx = 0; dx < TableLayout::kDigitWidth; ++dx) {
-            const QRgb d = digits.pixel(TableLayout::kDigitWidth * digit + dx, dy);
-            if (qAlpha(d) != 255)
-                continue;
-            ++drawn;
-            if ((shot.pixel(x + dx, y + dy) & 0xFFFFFF) != (d & 0xFFFFFF))
-                return false;
-        }
-    return drawn > 0;
-}
-
 std::string ClockText(const QImage& shot, const Table& t, int side)
 {
     // Reads the clock back: which digit shows at each of the model's places.
-    std::string text;
-    const ViewRect& total = t.layout.totalClock[side];
-    for (int x : {0, 15, 41, 55}) {
-        char found = '?';
-        for (int d = 0; d < 10; ++d)
-            if (ShowsDigit(shot, t.painter.Digits(), total.left + x, total.top, d))
-                found = static_cast<char>('0' + d);
-        text += found;
-    }
+    std::string text = TotalClockText(shot, t.painter.Digits(), t.layout.totalClock[side]);
     text += ' ';
     const ClockDigits countdown = t.model.CountdownClockDigits(side);
-    for (int i = 0; i < countdown.count; ++i) {
-        char found = '?';
-        for (int d = 0; d < 10; ++d)
-            if (ShowsDigit(shot, t.painter.Digits(), t.layout.countdown[side].left + countdown.cells[i].x,
-                           t.layout.countdown[side].top, d))
-                found = static_cast<char>('0' + d);
-        text += found;
-    }
+    for (int i = 0; i < countdown.count; ++i)
+        text += DigitAt(shot, t.painter.Digits(), t.layout.countdown[side].left + countdown.cells[i].x,
+                        t.layout.countdown[side].top);
     return text;
 }
 

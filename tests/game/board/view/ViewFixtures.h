@@ -2,6 +2,7 @@
 // window that records what the view asks of it (repaints, timers, completions) so that tests tick its timers.
 #pragma once
 
+#include "../BoardSetup.h"
 #include "game/board/CQiPan.h"
 #include "game/board/view/BoardView.h"
 
@@ -10,10 +11,6 @@
 #include <set>
 #include <vector>
 
-// A board in the start position with an empty move list.
-CQiPan StartBoard();
-// A board with only these pieces (id, row, column), all shown, and an empty move list.
-CQiPan PositionBoard(std::initializer_list<std::array<int, 3>> pieces);
 // Plays the piece on `from` to `to` as a client does: flags from the rules, the move appended with its notation,
 // the squares changed, origin mark 2 and destination mark 1. Returns the record appended.
 MoveRecord Play(CQiPan& board, Square from, Square to);
