@@ -6,8 +6,11 @@
 //   close          closes the main window as the user would
 //   say <text>     types the text into the chat's input box and presses Enter
 //   rss            the resident memory of the process ("PROBE rss <kB>")
+//   relaunch-on-exit  sets the flag that starts the client again when it closes (as the game does after a move
+//                  request timed out)
 // It also prints every wait text ("PROBE wait <text>"), "PROBE shown" once the main window is up, "PROBE painted"
-// once it has painted for the first time, and "PROBE exit <status>" at the end. Texts are UTF-8.
+// once it has painted for the first time, "PROBE launch relaunched=<0|1> looker-on=<0|1>" after it, and "PROBE exit
+// <status>" at the end. Texts are UTF-8.
 #include "app/ClientMain.h"
 #include "app/QnbeApp.h"
 #include "framework/WaitText.h"
@@ -37,6 +40,7 @@
 namespace {
 
 std::mutex g_out;
+QnbeApp* g_app = nullptr;
 
 void Print(const std::string& line)
 {
@@ -170,6 +174,10 @@ void OnCommand(CGameFrameWnd& frame, const std::string& line)
         }
     } else if (line == "rss") {
         Print("rss " + std::to_string(ResidentKb()));
+    } else if (line == "relaunch-on-exit") {
+        if (g_app != nullptr)
+            g_app->SetRelaunchOnExit(1);
+        Print("relaunch-on-exit set");
     } else if (line == "close") {
         frame.close();
         Print("closing");
@@ -187,9 +195,12 @@ int main(int argc, char** argv)
         SetWaitTextSink(sink.get());
     };
     FirstPaintWatch paintWatch;
-    hooks.onShown = [&paintWatch](QnbeApp&, CGameFrameWnd& frame) {
+    hooks.onShown = [&paintWatch](QnbeApp& app, CGameFrameWnd& frame) {
+        g_app = &app;
         frame.installEventFilter(&paintWatch);
         Print("shown");
+        Print("launch relaunched=" + std::to_string(app.IsRelaunched()) +
+              " looker-on=" + std::to_string(app.IsLookerOn()));
         // Commands come on standard input; the reader is left to end with the process (the target too, since
         // the reader may still post to it).
         auto* target = new CommandTarget(frame);
