@@ -1,6 +1,7 @@
 #include "app/ClientMain.h"
 
 #include "app/QnbeApp.h"
+#include "app/QnbeFrameWnd.h"
 #include "framework/Paths.h"
 #include "framework/WaitText.h"
 #include "framework/ui/CGameFrameWnd.h"
@@ -13,20 +14,10 @@
 #include <QApplication>
 #include <QScreen>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
-
-// A record file to review: the one argument, an existing file, not a launch line of the lobby.
-bool IsReviewArgument(int argc, char** argv)
-{
-    if (argc != 2 || argv[1][0] == '"')
-        return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(argv[1], error);
-}
 
 // The advert pane's page: the HTML view with the allowed-site filter on, so only listed hosts show.
 QWidget* MakeAdvertView(QWidget* parent, const std::string& url)
@@ -49,8 +40,6 @@ int RunClient(int argc, char** argv, const ClientHooks& hooks)
     int status = 0;
     {
         QnbeApp app;
-        if (IsReviewArgument(argc, argv))
-            app.SetRunMode(kRunReview);
         const QScreen* screen = QGuiApplication::primaryScreen();
         app.AttachDisplay(screen != nullptr ? screen->geometry().height() : 768, std::make_unique<QtPortraitLists>());
 
@@ -62,10 +51,13 @@ int RunClient(int argc, char** argv, const ClientHooks& hooks)
             hooks.beforeStart(app, wait);
 
         if (app.InitInstance()) {
-            CGameFrameWnd frame(app, app.GetSkinManager());
+            QnbeFrameWnd frame(app);
             frame.SetWaitWindow(&wait);
             frame.SetAdvertViewMaker(MakeAdvertView);
             frame.OnCreate();
+            // In review mode the record's seats come in once the window exists; the panes then show them.
+            if (app.LoadRecordTables() == 1)
+                frame.PostViewEnter();
             frame.showMaximized();
             if (hooks.onShown)
                 hooks.onShown(app, frame);

@@ -2,14 +2,21 @@
 
 #include "framework/Paths.h"
 #include "framework/ui/CWaitDlg.h"
+#include "game/ui/GameSounds.h"
 
-QnbeApp::QnbeApp()
-    : CGameApp("qnbe", kDefaultPort, kVersionMajor, kVersionMinor), m_connection(*this), m_notify(*this),
-      m_skins(GetGameIniPath("qnbe"), GetExeDir())
+QnbeApp::QnbeApp() : m_notify(*this), m_skins(GetGameIniPath("qnbe"), GetExeDir())
 {
+    SetSkinManager(&m_skins);
+    SetNotify(&m_notify);
+    InstallGameSounds(*this);
 }
 
-QnbeApp::~QnbeApp() = default;
+QnbeApp::~QnbeApp()
+{
+    SetSoundOutput({});
+    SetNotify(nullptr);
+    SetSkinManager(nullptr);
+}
 
 void QnbeApp::LoadSkin()
 {

@@ -1,21 +1,18 @@
-// QnbeApp: the application object of the client. It holds the connection to the game server, the router of its
-// notifications and the skin manager of the run, and tells the wait window when the skin is loaded.
+// QnbeApp: the application object of the client, the game's application with the windows' parts of the run: the
+// router of the server's notifications, the game's skin manager (which it tells the wait window about when a skin
+// is loaded), the game sounds on the sound player and the table's model that the table pane shows.
 #pragma once
 
-#include "framework/CGameApp.h"
-#include "framework/CGameConnection.h"
 #include "framework/CGameNotify.h"
-#include "framework/ui/CGameSkinManager.h"
+#include "game/CChessApp.h"
+#include "game/ChessTableModel.h"
+#include "game/ui/CChessSkinManager.h"
 
 class CWaitDlg;
 
-class QnbeApp : public CGameApp
+class QnbeApp : public CChessApp
 {
 public:
-    static constexpr int kDefaultPort = 31310;
-    static constexpr int kVersionMajor = 6;
-    static constexpr int kVersionMinor = 1;
-
     QnbeApp();
     ~QnbeApp() override;
     QnbeApp(const QnbeApp&) = delete;
@@ -23,16 +20,15 @@ public:
 
     // The wait window that shows the skin's background (not owned; may be null).
     void SetWaitWindow(CWaitDlg* wait) { m_wait = wait; }
+    // What the table pane shows.
+    ChessTableModel& TableModel() { return m_tableModel; }
 
-    CGameConnection* GetConnection() override { return &m_connection; }
-    CGameSkinManager* GetSkinManager() override { return &m_skins; }
-    CGameNotify* GetNotify() override { return &m_notify; }
     void LoadSkin() override;
     void UnloadSkin() override;
 
 private:
-    CGameConnection m_connection;
     CGameNotify m_notify;
-    CGameSkinManager m_skins;
+    CChessSkinManager m_skins;
+    ChessTableModel m_tableModel;
     CWaitDlg* m_wait = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "framework/ui/CGameChatView.h"
 #include "framework/ui/CGamePlayerView.h"
 #include "framework/ui/CGameSkinManager.h"
+#include "framework/ui/CGameTableView.h"
 #include "framework/ui/CSkinSplitterWnd.h"
 #include "framework/ui/CSortListCtrl.h"
 #include "framework/ui/CWaitDlg.h"
@@ -136,7 +137,8 @@ void CGameFrameWnd::BuildPanes()
     m_advertPane->setObjectName(QStringLiteral("advertPane"));
     m_advertPane->setAlignment(Qt::AlignCenter);
     m_advertPane->setMinimumHeight(60);
-    m_tablePane = new QWidget(m_leftSplitter);
+    m_tableView = CreateTableView(m_leftSplitter);
+    m_tablePane = m_tableView != nullptr ? static_cast<QWidget*>(m_tableView) : new QWidget(m_leftSplitter);
     m_tablePane->setObjectName(QStringLiteral("tablePane"));
     m_tablePane->setAutoFillBackground(true);
     m_leftSplitter->addWidget(m_advertPane);
@@ -390,6 +392,9 @@ void CGameFrameWnd::OnPostedMessage(std::uint32_t message, int wParam)
     case WM_BROWSER_OPENED:
         ::ShowWaitText(std::string(), 0);
         break;
+    case WM_VIEW_ENTER:
+        OnViewEnter();
+        break;
     default:
         break;
     }
@@ -417,15 +422,24 @@ int CGameFrameWnd::OnConnectGame()
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return 0;
     }
-    // The panes show the table that was entered.
-    m_playerView->OnViewEnter();
-    m_chatView->OnViewEnter();
+    OnViewEnter();
     // The advert page (and with it the web engine) comes only now, with the room's data, so the window's start
     // never waits for the engine.
     ShowAdvert();
     SetPeriodicTimer(60);
     StartPeriodicTimer();
     return 1;
+}
+
+void CGameFrameWnd::OnViewEnter()
+{
+    m_playerView->OnViewEnter();
+    m_chatView->OnViewEnter();
+}
+
+TableViewHooks* CGameFrameWnd::GetTableViewHooks()
+{
+    return m_tableView;
 }
 
 void CGameFrameWnd::StartPeriodicTimer()

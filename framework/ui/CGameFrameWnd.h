@@ -4,9 +4,10 @@
 // and the end of the stay (the leave requests, the lobby report), switches skins, and holds the panes in skinned
 // splitters: the table pane on the left with the advert pane above it, the player list and the chat on the right.
 //
-// The game derives its frame from it and fills the table pane; until it does, the table pane shows the skin's cloth
-// and GetTableView gives none, so the table view's hooks are skipped; the advert pane shows the room's advert page
-// in the view the program's maker gives (SetAdvertViewMaker), made when the table is entered.
+// The game derives its frame from it and makes the table pane (CreateTableView, while the panes are built); a frame
+// without one shows the skin's cloth there and GetTableView gives none, so the table view's hooks are skipped; the
+// advert pane shows the room's advert page in the view the program's maker gives (SetAdvertViewMaker), made when
+// the table is entered.
 //
 // Notice download: each tick of the notice timer fetches "<notice base>/notify/game/<game id>.txt" over HTTP (Qt
 // Network, on the UI thread's event loop, one download at a time: a tick while one runs is skipped). A download
@@ -41,6 +42,7 @@ class QNetworkAccessManager;
 #include <QNetworkReply>
 class CGameChatView;
 class CGamePlayerView;
+class CGameTableView;
 class QTimer;
 class QLabel;
 struct NetMessagePost;
@@ -51,6 +53,8 @@ inline constexpr std::uint32_t WM_GAME_DATA_READY = 0x8615;
 inline constexpr std::uint32_t WM_CONNECT_GAME = 0x8616;
 inline constexpr std::uint32_t WM_SKIN_COMMAND = 0x85B4;
 inline constexpr std::uint32_t WM_BROWSER_OPENED = 0x8618;
+// The panes show the table that was entered (online after entering, in review mode once the record's seats are in).
+inline constexpr std::uint32_t WM_VIEW_ENTER = 0x8619;
 
 class CGameFrameWnd : public QMainWindow, public AppUiLink
 {
@@ -116,11 +120,16 @@ public:
     virtual void OnSkinCommand(int id);
     virtual void ApplySkin(const std::string& skinIni);
     virtual void OnSkinChanged() {}
+    // The panes show the table that was entered (WM_VIEW_ENTER).
+    virtual void OnViewEnter();
+    // Posts WM_VIEW_ENTER to the window.
+    void PostViewEnter() { PostMessage(WM_VIEW_ENTER); }
     // The wait window, which takes the new skin too (not owned; may be null).
     void SetWaitWindow(CWaitDlg* wait) { m_wait = wait; }
 
     // The panes (none until they exist).
-    virtual QWidget* GetTableView() { return nullptr; }
+    CGameTableView* GetTableView() { return m_tableView; }
+    TableViewHooks* GetTableViewHooks() override;
     CGameChatView* GetChatView() override { return m_chatView; }
     virtual CGamePlayerView* GetPlayerView() { return m_playerView; }
     virtual QWidget* GetDialogBar() { return nullptr; }
@@ -152,6 +161,8 @@ public:
     bool TransferFromSafeBox(int /*amount*/) override { return false; }
 
 protected:
+    // The game's table pane, made once while the panes are built (owned by its parent); none: the cloth placeholder.
+    virtual CGameTableView* CreateTableView(QWidget* /*parent*/) { return nullptr; }
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -198,6 +209,7 @@ private:
     AdvertViewMaker m_advertMaker;
     QWidget* m_advertView = nullptr;
     QWidget* m_tablePane = nullptr;
+    CGameTableView* m_tableView = nullptr;
     CGamePlayerView* m_playerView = nullptr;
     CGameChatView* m_chatView = nullptr;
 

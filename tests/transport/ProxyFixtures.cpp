@@ -137,6 +137,23 @@ bool Child::WaitForLine(const std::string& prefix, std::string* rest, int timeou
     return false;
 }
 
+bool Child::Send(const std::string& line)
+{
+    if (m_in < 0)
+        return false;
+    const std::string bytes = line + "\n";
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(m_in, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool Child::Running()
 {
     if (m_pid <= 0)

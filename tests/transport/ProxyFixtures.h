@@ -28,6 +28,8 @@ public:
     // Reads lines until one starts with `prefix`; gives the rest after the prefix.
     bool WaitForLine(const std::string& prefix, std::string* rest, int timeoutMs);
     bool Running();
+    // Writes one line to its stdin (started with pipeStdin); false when it could not be written.
+    bool Send(const std::string& line);
     void Stop();
     pid_t Pid() const { return m_pid; }
 

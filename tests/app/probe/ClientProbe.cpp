@@ -8,6 +8,8 @@
 //   rss            the resident memory of the process ("PROBE rss <kB>")
 //   relaunch-on-exit  sets the flag that starts the client again when it closes (as the game does after a move
 //                  request timed out)
+//   table <path>   a screenshot of the table pane alone as PNG, with the pane's class and the board's rectangle in
+//                  it ("PROBE table <class> <x> <y> <w> <h>"; no rectangle without the game's pane)
 // It also prints every wait text ("PROBE wait <text>"), "PROBE shown" once the main window is up, "PROBE painted"
 // once it has painted for the first time, "PROBE launch relaunched=<0|1> looker-on=<0|1>" after it, and "PROBE exit
 // <status>" at the end. Texts are UTF-8.
@@ -18,6 +20,7 @@
 #include "framework/ui/CGameFrameWnd.h"
 #include "framework/ui/CTimedBoxDialog.h"
 #include "framework/ui/CWaitDlg.h"
+#include "game/ui/CChessView.h"
 #include "platform/Text.h"
 #include "platform/qt/QtText.h"
 
@@ -172,6 +175,23 @@ void OnCommand(CGameFrameWnd& frame, const std::string& line)
             QApplication::sendEvent(target, &release);
             Print("said");
         }
+    } else if (line.rfind("table ", 0) == 0) {
+        frame.showNormal();
+        frame.resize(1280, 800);
+        QApplication::processEvents();
+        QWidget* pane = frame.findChild<QWidget*>(QStringLiteral("tablePane"));
+        if (pane == nullptr) {
+            Print("table none");
+            return;
+        }
+        pane->grab().save(QString::fromStdString(line.substr(6)), "PNG");
+        std::string text = std::string("table ") + pane->metaObject()->className();
+        if (auto* chess = qobject_cast<CChessView*>(pane)) {
+            const QRect board = chess->ToWidget(chess->BoardRectInScene());
+            text += " " + std::to_string(board.x()) + " " + std::to_string(board.y()) + " " +
+                    std::to_string(board.width()) + " " + std::to_string(board.height());
+        }
+        Print(text);
     } else if (line == "rss") {
         Print("rss " + std::to_string(ResidentKb()));
     } else if (line == "relaunch-on-exit") {
